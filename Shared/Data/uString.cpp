@@ -1,0 +1,8 @@
+#include "uString.h"
+
+#include <QUuid>
+
+QString CreateGuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
