@@ -58,6 +58,7 @@ struct TvmHTTPClient::TWorker
     std::deque<std::shared_ptr<TRequest>> Queue;
     bool Running = false;
     bool Stop = false;
+    int HandOversRunning = 0;
     std::thread Thread;
 };
 
@@ -349,7 +350,8 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
 }
 
 TvmHTTPClient::TvmHTTPClient(QObject *AOwner)
-    : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>())
+    : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>()),
+      FContext(new QObject)
 {}
 
 TvmHTTPClient::~TvmHTTPClient()
@@ -363,6 +365,17 @@ TvmHTTPClient::~TvmHTTPClient()
     FWorker->Cv.notify_all();
     if (FWorker->Thread.joinable()) {
         FWorker->Thread.join();
+    }
+    bool insideHandOver = false;
+    {
+        std::lock_guard<std::mutex> lock(FWorker->Mutex);
+        insideHandOver = FWorker->HandOversRunning > 0;
+    }
+    // Destroyed from inside one of its own events: the context is still delivering that call.
+    if (insideHandOver) {
+        FContext->deleteLater();
+    } else {
+        delete FContext;
     }
 }
 
@@ -588,10 +601,17 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
             return false;
         }
     }
-    // Posted to this object: destroying the component discards a hand-over that has not run yet.
     QMetaObject::invokeMethod(
-        this,
+        FContext,
         [worker, done, AProc] {
+            {
+                std::lock_guard<std::mutex> lock(worker->Mutex);
+                // The component is being destroyed: the hand-over is dropped.
+                if (worker->Stop) {
+                    return;
+                }
+                ++worker->HandOversRunning;
+            }
             try {
                 AProc();
             } catch (const std::exception &e) {
@@ -600,6 +620,7 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
                 qWarning("An event handler of the HTTP transport failed");
             }
             std::lock_guard<std::mutex> lock(worker->Mutex);
+            --worker->HandOversRunning;
             *done = true;
             worker->Cv.notify_all();
         },
@@ -635,13 +656,14 @@ void TvmHTTPClient::DoOnRequestError(const QString &AText)
 
 bool TvmHTTPClient::DoOnReceiveData(qint64 AContentLength, qint64 AReadCount)
 {
-    bool abort = false;
+    // Shared: a handler that destroys the component may still write it after the worker moved on.
+    auto abort = std::make_shared<bool>(false);
     TCurlHTTPClient *sender = FHttpClient.get();
-    HandOver([this, sender, AContentLength, AReadCount, &abort] {
+    HandOver([this, sender, AContentLength, AReadCount, abort] {
         const TReceiveDataEvent handler = OnReceiveData;
         if (handler) {
-            handler(sender, AContentLength, AReadCount, abort);
+            handler(sender, AContentLength, AReadCount, *abort);
         }
     });
-    return abort;
+    return *abort;
 }

@@ -425,3 +425,33 @@ TEST(HTTPClientTest, InvalidCertificateAcceptedOnlyForListedHost)
         EXPECT_FALSE(client.Get(server.Url(u"/ok"_s, row.Host)));
     }
 }
+
+// An owner may free the connection from inside one of its events (the action manager does when
+// it shuts down from a result procedure); the worker ends and nothing touches the freed object.
+TEST(HTTPClientTest, ComponentMayBeDestroyedInsideItsOwnEvent)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/big"_s, TStandinHttpServer::Text(200, QByteArray(8 * 1024 * 1024, 'd')));
+    for (const bool inProgress : {false, true}) {
+        SCOPED_TRACE(inProgress);
+        auto *client = new TvmHTTPClient;
+        client->SetAsynchronous(true);
+        int events = 0;
+        client->OnRequestCompleted = [&](TvmHTTPClient *ASender, const IHTTPResponse &) {
+            ++events;
+            delete ASender;
+        };
+        client->OnRequestError = [&](TvmHTTPClient *, const QString &) { ++events; };
+        if (inProgress) {
+            client->OnReceiveData = [&](TCurlHTTPClient *, qint64, qint64, bool &AAbort) {
+                ++events;
+                delete client;
+                AAbort = true;
+            };
+        }
+        client->Get(server.Url(u"/big"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 30000));
+        QTest::qWait(100);
+        EXPECT_EQ(events, 1);
+    }
+}
