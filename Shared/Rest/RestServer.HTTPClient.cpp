@@ -133,6 +133,7 @@ private:
     THTTPResponse *FResponse = nullptr;
     qint64 FLastReadCount = 0;
     bool FAborted = false;
+    bool FCookiesOn = false;
 };
 
 size_t TCurlHTTPClient::WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
@@ -237,7 +238,8 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         TTlsHop tls;
         tls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
-        curl_easy_reset(FHandle);
+        // Options that differ between requests are all set here: the handle is reused, never reset,
+        // so its connection, cookies and DNS cache persist.
         const QByteArray encodedUrl = url.toEncoded();
         curl_easy_setopt(FHandle, CURLOPT_URL, encodedUrl.constData());
         curl_easy_setopt(FHandle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -250,17 +252,17 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
         curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, errorBuffer);
         errorBuffer[0] = 0;
-        if (ARequest.AllowCookies) {
+        // Switched on once: every further call would add to the handle's list of cookie files.
+        if (ARequest.AllowCookies && !FCookiesOn) {
             curl_easy_setopt(FHandle, CURLOPT_COOKIEFILE, "");
+            FCookiesOn = true;
         }
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &tls);
-        if (tls.Permitted) {
-            // A connection or session that skipped verification must never serve a later request.
-            curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, 1L);
-            curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-        }
+        // A connection or session that skipped verification must never serve a later request.
+        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(tls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(tls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!tls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(FHandle, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -269,6 +271,9 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_XFERINFOFUNCTION, Progress);
         curl_easy_setopt(FHandle, CURLOPT_XFERINFODATA, this);
 
+        curl_easy_setopt(FHandle, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(FHandle, CURLOPT_RANGE, nullptr);
+        curl_easy_setopt(FHandle, CURLOPT_NOBODY, 0L);
         if (sendBody) {
             const qint64 size = qMax<qint64>(0, ARequest.Source->size() - ARequest.SourceStart);
             if (!ARequest.Source->seek(ARequest.SourceStart)) {

@@ -455,3 +455,18 @@ TEST(HTTPClientTest, ComponentMayBeDestroyedInsideItsOwnEvent)
         EXPECT_EQ(events, 1);
     }
 }
+
+TEST(HTTPClientTest, CookiesOfTheServerComeBackOnTheSameConnection)
+{
+    TStandinHttpServer server;
+    auto login = TStandinHttpServer::Text(200, "in");
+    login.Headers.append({QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/")});
+    server.On(u"GET"_s, u"/login"_s, login);
+    server.On(u"GET"_s, u"/next"_s, TStandinHttpServer::Text(200, "next"));
+    TvmHTTPClient client;
+    ASSERT_TRUE(client.Get(server.Url(u"/login"_s)));
+    ASSERT_TRUE(client.Get(server.Url(u"/next"_s)));
+    ASSERT_TRUE(client.Get(server.Url(u"/next"_s)));
+    EXPECT_EQ(server.Requests().value(1).Header(u"Cookie"_s), u"session=abc"_s);
+    EXPECT_EQ(server.Requests().value(2).Header(u"Cookie"_s), u"session=abc"_s);
+}
