@@ -158,9 +158,9 @@ size_t TCurlHTTPClient::WriteHeader(char *AData, size_t ASize, size_t ACount, vo
         // A new status line (after 100 Continue) starts the headers over.
         response.Headers.clear();
         response.ContentLength = -1;
-        const QList<QByteArray> parts = line.split(' ');
-        response.StatusText =
-            parts.size() > 2 ? QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1)) : QString();
+        const qsizetype codeStart = line.indexOf(' ');
+        const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+        response.StatusText = reasonStart < 0 ? QString() : QString::fromLatin1(line.mid(reasonStart + 1));
         return count;
     }
     const qsizetype colon = line.indexOf(':');
