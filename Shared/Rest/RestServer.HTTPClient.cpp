@@ -434,7 +434,10 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
         if (header.Value.isEmpty()) {
             continue;
         }
-        const QByteArray line = header.Name.toLatin1() + ": " + header.Value.toUtf8();
+        // A line break in a value would end the header and start one of the caller's choosing.
+        QByteArray value = header.Value.toUtf8();
+        value.replace('\r', ' ').replace('\n', ' ');
+        const QByteArray line = header.Name.toLatin1() + ": " + value;
         if (header.Name.compare(QStringLiteral("Authorization"), Qt::CaseInsensitive) == 0) {
             request->Authorization = line;
             continue;

@@ -83,10 +83,12 @@ TEST(HTTPClientTest, SendsExactlyOurHeaders)
     EXPECT_FALSE(request.HasHeader(u"Expect"_s));
 
     client.SetContentType(u"application/json"_s);
+    client.SetAcceptLanguage(u"nl\r\nX-Injected: 1"_s);
     body.seek(0);
     client.Post(server.Url(u"/vms"_s), &body);
     EXPECT_EQ(server.Requests().value(1).Header(u"Content-Type"_s), u"application/json"_s);
     EXPECT_FALSE(server.Requests().value(1).HasHeader(u"Authorization"_s));
+    EXPECT_FALSE(server.Requests().value(1).HasHeader(u"X-Injected"_s));
 }
 
 TEST(HTTPClientTest, VerbsSendTheirMethodAndBody)
