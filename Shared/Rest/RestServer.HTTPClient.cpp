@@ -64,7 +64,7 @@ struct TvmHTTPClient::TWorker
 
 namespace {
 
-// A reply larger than this is not kept in memory; the result's inflation has the same cap.
+// Never reserve more than this for a body up front, whatever its Content-Length claims.
 constexpr qint64 MaxReserve = qint64(256) * 1024 * 1024;
 
 void EnsureCurlGlobalInit()
