@@ -2,6 +2,7 @@
 
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "uMultipartFormData.h"
 #include "uSO.h"
 
 #include <QUrl>
@@ -488,6 +489,14 @@ TRestAction *TRestAction::SetContentXWWWForm(const IQueryParams &ANameValues)
     for (const auto &pair : ANameValues.Pairs())
         items.append(EncodeFormValue(pair.first) + QLatin1Char('=') + EncodeFormValue(pair.second));
     return SetContentXWWWForm(items.join(QLatin1Char('&')));
+}
+
+TRestAction *TRestAction::SetContentMultipart(TvmMultipartFormData &AMultipartFormData)
+{
+    // Appended at the current end: a text set before stays in front of the body.
+    FContentStream.append(AMultipartFormData.Stream()->data());
+    FContentType = QStringLiteral("multipart/form-data; boundary=") + AMultipartFormData.Boundary();
+    return this;
 }
 
 TRestAction *TRestAction::SetContentFile(const QString &AContentFile)

@@ -136,6 +136,7 @@ public:
     TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
     TRestAction *SetContentXWWWForm(const QString &AContent);
     TRestAction *SetContentXWWWForm(const IQueryParams &ANameValues);
+    TRestAction *SetContentMultipart(TvmMultipartFormData &AMultipartFormData);
     TRestAction *SetContentFile(const QString &AContentFile);
 
     void Abort() { FAborted = true; }

@@ -1,9 +1,11 @@
 #include "DataClassRegistration.h"
 #include "RestServer.ActionManager.h"
 #include "StandinHttpServer.h"
+#include "uMultipartFormData.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -304,6 +306,12 @@ TEST_F(RestActionManagerTest, BodiesAndContentTypes)
     EXPECT_EQ(action->ContentStream(), QByteArray("user+name%26x%3D1=J%C3%B6rg+%22Q%22+!$'()*-.@_%7E"));
     EXPECT_THROW(form.Add(u"user name&x=1"_s, u"again"_s), EListError);
 
+    TvmMultipartFormData multipart;
+    multipart.AddField(u"a"_s, u"1"_s);
+    action->SetContent(u"pre"_s)->SetContentMultipart(multipart);
+    EXPECT_TRUE(action->ContentStream().startsWith("pre--" + multipart.Boundary().toLatin1()));
+    EXPECT_EQ(action->ContentType(), u"multipart/form-data; boundary="_s + multipart.Boundary());
+
     action->SetContentFile(u"/tmp/file.bin"_s);
     EXPECT_EQ(action->ContentType(), u"application/octet-stream"_s);
     EXPECT_TRUE(action->SendsContentFile());
@@ -460,6 +468,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   0,
                                   1}),
     [](const auto &info) { return std::string(info.param.Name); });
+
+TEST_F(RestActionManagerTest, BodiesReachTheServer)
+{
+    Server.On(u"POST"_s, u"/restapi/up"_s, TStandinHttpServer::Text(200, "ok"));
+    Server.On(u"PUT"_s, u"/restapi/up"_s, TStandinHttpServer::Text(200, "ok"));
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("file bytes");
+    file.close();
+
+    IRestResultPtr result;
+    TvmMultipartFormData form;
+    form.AddField(u"a"_s, u"1"_s);
+    form.AddFileContent(u"f"_s, u"r.txt"_s, u"text/plain"_s, "robot");
+    Manager->CreateRestAction()->SetRestURI(u"/up"_s)->SetContentMultipart(form)->Post(result);
+    Manager->CreateRestAction()->SetRestURI(u"/up"_s)->SetContentFile(file.fileName())->Post(result);
+    int done = 0;
+    Manager->CreateRestAction()
+        ->SetRestURI(u"/up"_s)
+        ->SetContentJson(u"{\"q\":1}"_s)
+        ->PutASync([&](const IRestResultPtr &) { ++done; });
+    ASSERT_TRUE(WaitFor([&] { return done == 1; }));
+
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    ASSERT_EQ(requests[0].Parts.size(), 2);
+    EXPECT_EQ(requests[0].Parts[1].FileName, u"r.txt"_s);
+    EXPECT_EQ(requests[0].Parts[1].Content, QByteArray("robot"));
+    EXPECT_TRUE(requests[0].Header(u"Content-Type"_s).startsWith(u"multipart/form-data; boundary="_s));
+    EXPECT_EQ(requests[1].Body, QByteArray("file bytes"));
+    EXPECT_EQ(requests[1].Header(u"Content-Type"_s), u"application/octet-stream"_s);
+    EXPECT_EQ(requests[2].Body, QByteArray("{\"q\":1}"));
+    EXPECT_EQ(requests[2].Header(u"Content-Type"_s), u"application/json"_s);
+}
 
 TEST_F(RestActionManagerTest, GzipReplyDecodes)
 {
