@@ -503,6 +503,30 @@ TEST_F(RestActionManagerTest, BodiesReachTheServer)
     EXPECT_EQ(requests[2].Header(u"Content-Type"_s), u"application/json"_s);
 }
 
+TEST_F(RestActionManagerTest, QueuedActionsCarryTheirOwnCredentials)
+{
+    Server.On(u"GET"_s, u"/restapi/who"_s, TStandinHttpServer::Text(200, "ok"));
+    Manager->SetUsername(u"anna"_s);
+    TRestAction *first = Manager->CreateRestAction();
+    Manager->SetUsername(u"bert"_s);
+    TRestAction *second = Manager->CreateRestAction();
+    int done = 0;
+    first->SetRestURI(u"/who"_s)->GetASync([&](const IRestResultPtr &) { ++done; });
+    second->SetRestURI(u"/who"_s)->GetASync([&](const IRestResultPtr &) { ++done; });
+    ASSERT_TRUE(WaitFor([&] { return done == 2; }));
+    QStringList headers;
+    for (const auto &request : Server.Requests()) {
+        int count = 0;
+        for (const auto &header : request.Headers)
+            count += header.first.compare(u"Authorization"_s, Qt::CaseInsensitive) == 0;
+        EXPECT_EQ(count, 1);
+        headers.append(request.Header(u"Authorization"_s));
+    }
+    headers.sort();
+    EXPECT_EQ(headers, (QStringList{u"Basic "_s + QString::fromLatin1(QByteArray("anna:milk").toBase64()),
+                                    u"Basic "_s + QString::fromLatin1(QByteArray("bert:milk").toBase64())}));
+}
+
 TEST_F(RestActionManagerTest, GzipReplyDecodes)
 {
     TStandinHttpServer::TReply reply = TStandinHttpServer::Json(200, {});
@@ -581,23 +605,22 @@ TEST_F(RestActionManagerTest, NineQueuedRunWhileOneConnectionStaysForSynchronous
     EXPECT_EQ(Manager->FreeConnectionCount(), 1);
     EXPECT_EQ(Manager->QueuedActionCount(), 1);
     EXPECT_EQ(Manager->TrackedConnectionCount(), 9);
-    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() >= 8; }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 9; }));
 
-    // The server's own threads are busy; a second server proves the synchronous request runs
-    // on the connection the pump kept free.
-    TStandinHttpServer other;
-    other.On(u"GET"_s, u"/now"_s, TStandinHttpServer::Text(200, "now"));
+    // Meanwhile a synchronous request runs on the connection the pump kept free.
+    Server.On(u"GET"_s, u"/restapi/now"_s, TStandinHttpServer::Text(200, "now"));
     IRestResultPtr result;
-    Manager->CreateRestAction()->SetURI(other.Url(u"/now"_s))->Get(result);
+    Manager->CreateRestAction()->SetRestURI(u"/now"_s)->Get(result);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->GetContent(), u"now"_s);
     EXPECT_EQ(done, 0);
+    EXPECT_EQ(gate.Waiting(), 9);
     EXPECT_EQ(Manager->FreeConnectionCount(), 1);
+    EXPECT_EQ(Manager->QueuedActionCount(), 1);
 
     gate.Open();
     ASSERT_TRUE(WaitFor([&] { return done == 10 && PoolIsIdle(); }));
-    // Closes the kept-alive connection before the second server stops.
-    Manager.reset();
+    EXPECT_EQ(gate.Waiting(), 10);
 }
 
 TEST_F(RestActionManagerTest, FaultsInHandlersStillFinishEveryAction)
@@ -670,7 +693,7 @@ TEST_F(RestActionManagerTest, DestroyingTheManagerWithTransfersInFlight)
             ->SetRestURI(u"/slow"_s)
             ->SetBusyManager(busy)
             ->GetASync([&](const IRestResultPtr &) { ++called; });
-    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() >= 8; }));
+    ASSERT_TRUE(WaitFor([&] { return gate.Waiting() == 9; }));
     Manager.reset();
     gate.Open();
     QTest::qWait(50);
