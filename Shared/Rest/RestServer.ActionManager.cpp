@@ -1089,8 +1089,9 @@ void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 A
 bool TBaseRestActionManager::HandleServerException(const IRestResultPtr &ARestResult)
 {
     if (!FServerExceptionProc)
-        return false;
-    // A body that is not a JSON object goes to the default error handling instead.
+        return true;
+    // A body that is not a JSON object goes to the default error handling instead of
+    // raising the parser's error out of a reply handler.
     const auto json = nlohmann::ordered_json::parse(ARestResult->GetContent().toStdString(), nullptr, false);
     if (json.is_discarded() || !json.is_object())
         return false;

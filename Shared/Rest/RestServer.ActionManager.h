@@ -398,7 +398,7 @@ private:
     // Loads a result from the response; a body that cannot be decoded gives an unsuccessful
     // result carrying the decoder's message instead of an exception.
     IRestResultPtr LoadResult(const THTTPResponse *AResponse) const;
-    // True when the server-exception procedure received the parts of a JSON object body.
+    // False when a server-exception procedure is installed but the body is not a JSON object.
     bool HandleServerException(const IRestResultPtr &ARestResult);
     // The end of a queued action: deliver, report, return the connection, release, pump.
     void FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction, const IRestResultPtr &ARestResult);
