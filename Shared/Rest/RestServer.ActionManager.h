@@ -403,13 +403,16 @@ private:
     // The end of a queued action: deliver, report, return the connection, release, pump.
     void FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction, const IRestResultPtr &ARestResult);
 
+    // The connection events: main thread, handed over by the transport while its worker waits.
     void HTTPClientRequestCompleted(TvmHTTPClient *ASender, const IHTTPResponse &AResponse);
     void HTTPClientRequestError(TvmHTTPClient *ASender, const QString &AError);
+    // ASender is the connection's inner client, the key of FConnections.
     void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
 
     std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
     // Free connections, the most recently returned at the back.
     std::deque<TvmHTTPClient *> FFreeConnections;
+    // Inner client of a busy connection -> the action it serves; an entry lives as long as the request.
     QHash<const void *, TRestAction *> FConnections;
     QString FClientID;
     QString FDeviceID;
