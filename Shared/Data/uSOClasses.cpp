@@ -111,7 +111,12 @@ QString TSerializableStream::GetForJson()
 void TSerializableStream::SetFromJsonUtf8(const char *AData, std::size_t ALength)
 {
     FPosition = 0;
-    Write(Base64Lines::Decode(AData, ALength));
+    QByteArray decoded = Base64Lines::Decode(AData, ALength);
+    // An empty stream (the reader's case) takes the decoded bytes without a second copy.
+    if (FData.isEmpty())
+        FData = std::move(decoded);
+    else
+        Write(decoded);
     FPosition = 0;
 }
 
