@@ -490,7 +490,7 @@ TJsonBaseObject Serialize::DoToJsonObject(TSerializableObject *AObject, bool AIn
     const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(AObject);
     TJsonBaseObject result = TJsonBaseObject::object();
     if (AAlwaysSerializeClassName || AlwaysSerializeClassName)
-        result[ClassNameKey()] = AObject->ClassName().toStdString();
+        result[ClassNameKey()] = cache.ClassNameUtf8();
     for (const TRttiCachedField &f : cache.SerializableFields()) {
         if (f.HasNoStoreAttribute() && !AIncludeNoStore)
             continue;

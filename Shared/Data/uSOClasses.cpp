@@ -136,7 +136,8 @@ TRttiCachedField::TRttiCachedField(const TFieldDescriptor *ARttiField, const QSt
     FValueType = ARttiField->Kind;
 }
 
-TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass) : FRttiType(&AClass)
+TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass)
+    : FRttiType(&AClass), FClassNameUtf8(AClass.Name.toStdString())
 {
     for (const TClassInfo *c = &AClass; c; c = c->Parent) {
         for (const TFieldDescriptor &d : c->Fields()) {
