@@ -22,7 +22,7 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcChannel, "velmora.channel")
+Q_LOGGING_CATEGORY(lcChannel, "velmora.channel", QtWarningMsg)
 
 // The sub-protocol token of the server's channel protocol.
 const QString KChannelSubprotocol = u"esegece.com"_s;
@@ -176,6 +176,9 @@ private:
             QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
             configuration.setProtocol(TLSVersion);
             configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+            // A certificate that does not verify stops the handshake at once, with an alert
+            // to the server, instead of after a completed handshake.
+            configuration.setHandshakeMustInterruptOnError(true);
             FSocket.setSslConfiguration(configuration);
         }
         QWebSocketHandshakeOptions options;

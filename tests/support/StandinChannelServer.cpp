@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTest>
 #include <QUuid>
 #include <QWebSocket>
@@ -34,16 +36,25 @@ TStandinChannelServer::TStandinChannelServer()
 }
 
 TStandinChannelServer::TStandinChannelServer(const QSslCertificate &ACertificate, const QSslKey &AKey)
-    : FServer(new QWebSocketServer(u"StandinChannelServer"_s, QWebSocketServer::SecureMode, this))
+    : TStandinChannelServer()
 {
+    // TLS is done by a server of its own so failed handshakes can be counted; the websocket
+    // server takes over the encrypted sockets.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificate(ACertificate);
     configuration.setPrivateKey(AKey);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    FServer->setSslConfiguration(configuration);
-    FServer->setSupportedSubprotocols({u"esegece.com"_s});
-    connect(FServer, &QWebSocketServer::newConnection, this, &TStandinChannelServer::Accept);
-    connect(FServer, &QWebSocketServer::alertReceived, this, [this] { ++FAlertsReceived; });
+    FSslServer = new QSslServer(this);
+    FSslServer->setSslConfiguration(configuration);
+    // Raised for sockets whose handshake did not complete (refused by the client, say).
+    connect(FSslServer, &QSslServer::errorOccurred, this, [this] { ++FFailedHandshakes; });
+    connect(FSslServer, &QSslServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = FSslServer->nextPendingConnection()) {
+            auto *ssl = qobject_cast<QSslSocket *>(socket);
+            FTlsProtocols.append(ssl ? ssl->sessionProtocol() : QSsl::UnknownProtocol);
+            FServer->handleConnection(socket);
+        }
+    });
 }
 
 TStandinChannelServer::~TStandinChannelServer()
@@ -58,12 +69,14 @@ TStandinChannelServer::~TStandinChannelServer()
 
 bool TStandinChannelServer::Start()
 {
+    if (FSslServer)
+        return FSslServer->listen(QHostAddress::LocalHost, 0);
     return FServer->listen(QHostAddress::LocalHost, 0);
 }
 
 quint16 TStandinChannelServer::Port() const
 {
-    return FServer->serverPort();
+    return FSslServer ? FSslServer->serverPort() : FServer->serverPort();
 }
 
 void TStandinChannelServer::Accept()

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSsl>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
@@ -10,6 +11,7 @@
 #include <functional>
 
 class QWebSocket;
+class QSslServer;
 class QWebSocketServer;
 
 // One text frame the stand-in received from a client, with the members it understood.
@@ -60,8 +62,10 @@ public:
     // Per accepted connection: the request target and the negotiated sub-protocol.
     QStringList RequestPaths() const { return FRequestPaths; }
     QStringList Subprotocols() const { return FSubprotocols; }
-    // TLS alerts from clients that refused the handshake.
-    int AlertsReceived() const { return FAlertsReceived; }
+    // TLS handshakes that did not complete, such as those a client refused.
+    int FailedHandshakes() const { return FFailedHandshakes; }
+    // The protocol of every established TLS session.
+    QList<QSsl::SslProtocol> TlsProtocols() const { return FTlsProtocols; }
 
     const QList<TChannelFrame> &Frames() const { return FFrames; }
     QList<TChannelFrame> FramesOf(const QString &AMethod) const;
@@ -76,11 +80,13 @@ private:
                const QString &AId);
 
     QWebSocketServer *FServer;
+    QSslServer *FSslServer = nullptr;
+    QList<QSsl::SslProtocol> FTlsProtocols;
+    int FFailedHandshakes = 0;
     QList<QWebSocket *> FClients;
     QStringList FSessionIds;
     QStringList FRequestPaths;
     QStringList FSubprotocols;
     QList<TChannelFrame> FFrames;
     bool FSendSessionOnConnect = true;
-    int FAlertsReceived = 0;
 };
