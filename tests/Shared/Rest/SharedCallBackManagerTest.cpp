@@ -6,6 +6,12 @@
 
 using namespace Qt::StringLiterals;
 
+// Readable texts in failure messages (found by argument-dependent lookup).
+static void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
 namespace {
 
 // Handlers that write "<name>.<method>:<channel>=<data>" into a shared journal.

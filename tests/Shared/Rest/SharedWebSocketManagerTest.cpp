@@ -2,6 +2,7 @@
 
 #include "ChannelCertificates.h"
 #include "StandinChannelServer.h"
+#include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@
 #include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
+
+// Readable texts in failure messages (found by argument-dependent lookup).
+static void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
 
 namespace {
 
@@ -342,6 +349,36 @@ TEST_F(WebSocketManagerTest, AnswersAPubrecWithAPubrelOfTheSameId)
     ASSERT_TRUE(WaitFor([&] { return Server.FramesOf(u"sgc@pubrel"_s).size() == 2; }));
     EXPECT_EQ(Server.FramesOf(u"sgc@pubrel"_s)[0].Id, u"77"_s);
     EXPECT_EQ(Server.FramesOf(u"sgc@pubrel"_s)[1].Id, u"78"_s);
+}
+
+} // namespace
+
+namespace {
+
+struct TThrower
+{
+    int Calls = 0;
+    void OnMessage(const QString &, const QString &)
+    {
+        ++Calls;
+        throw Exception(u"handler failed"_s);
+    }
+};
+
+TEST_F(WebSocketManagerTest, AHandlerThatThrowsDoesNotEndTheConnection)
+{
+    TThrower thrower;
+    auto manager = WebSocketManager();
+    manager->Subscribe(u"Bad"_s, {&thrower, &TThrower::OnMessage});
+    manager->Subscribe(u"Milk"_s, A.First());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return Server.FramesOf(u"sgc@subscribe"_s).size() == 2; }));
+    Server.SendEvent(u"Bad"_s, u"1"_s);
+    Server.SendEvent(u"Milk"_s, u"2"_s);
+    ASSERT_TRUE(WaitFor([&] { return !Journal.isEmpty(); }));
+    EXPECT_EQ(thrower.Calls, 1);
+    EXPECT_EQ(Journal, QStringList{u"a.first:Milk=2"_s});
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
 }
 
 } // namespace

@@ -9,6 +9,12 @@
 
 using namespace Qt::StringLiterals;
 
+// Readable texts in failure messages (found by argument-dependent lookup).
+static void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
 namespace {
 
 // Adds a trust anchor to the process's default TLS configuration for one test.
