@@ -27,9 +27,12 @@ public:
     virtual void Connect(const QString &AHost, int APort, const QString &AParameters,
                          TIdentificationMessageFunc AIdentificationMessage, bool AUseTLS) = 0;
     virtual void Disconnect() = 0;
+    // The events fire on the main thread with the manager as sender; connect events after every
+    // (re)connect, once the channels are subscribed again and the identification is sent.
     virtual void AddConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
     virtual void RemoveConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
-    // Registers the handler; the channel is subscribed on the server when it is new.
+    // Registers the handler; the channel is subscribed on the server when it is new. Pushed
+    // messages reach the handlers on the main thread.
     virtual void Subscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
     // Unregisters the handler; the channel is unsubscribed when its last handler goes.
     virtual void Unsubscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;

@@ -382,3 +382,26 @@ TEST_F(WebSocketManagerTest, AHandlerThatThrowsDoesNotEndTheConnection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebSocketManagerTest, ConnectingAgainMovesOnlyWhenTheTargetChanges)
+{
+    TStandinChannelServer other;
+    ASSERT_TRUE(other.Start());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return Server.FramesOf(u"sgc@message"_s).size() == 1; }));
+
+    // The same target keeps the open connection.
+    ConnectToServer();
+    Flush();
+    EXPECT_EQ(Server.ConnectionsAccepted(), 1);
+
+    WebSocketManager()->Connect(
+        u"127.0.0.1"_s, other.Port(), u"restapi"_s, [] { return u"moved"_s; }, false);
+    ASSERT_TRUE(WaitFor([&] { return other.FramesOf(u"sgc@message"_s).size() == 1; }));
+    EXPECT_EQ(other.FramesOf(u"sgc@message"_s)[0].Message, u"moved"_s);
+    ASSERT_TRUE(WaitFor([&] { return Server.OpenConnections() == 0; }));
+}
+
+} // namespace
