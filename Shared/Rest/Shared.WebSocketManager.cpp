@@ -370,6 +370,7 @@ std::shared_ptr<IWebSocketManager> TWebSocketManager::Instance()
     QMutexLocker locker(&UnitLock());
     instance = GInstance.load();
     if (!instance) {
+        // Its socket and watchdog belong to the creating thread: the main thread in this program.
         instance = std::make_shared<TWebSocketManager>();
         GInstance.store(instance);
     }
