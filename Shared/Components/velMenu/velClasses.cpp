@@ -7,7 +7,7 @@ void RaiseListIndexError(int AIndex)
     throw EvelListError(QStringLiteral("List index out of bounds (%1)").arg(AIndex));
 }
 
-void TPersistent::Assign(const TPersistent *Source)
+void TvelPersistent::Assign(const TvelPersistent *Source)
 {
     if (Source)
         Source->AssignTo(this);
@@ -15,36 +15,36 @@ void TPersistent::Assign(const TPersistent *Source)
         AssignError(nullptr);
 }
 
-void TPersistent::AssignTo(TPersistent *Dest) const
+void TvelPersistent::AssignTo(TvelPersistent *Dest) const
 {
     Dest->AssignError(this);
 }
 
-void TPersistent::AssignError(const TPersistent *Source) const
+void TvelPersistent::AssignError(const TvelPersistent *Source) const
 {
     const QString sourceName = Source ? Source->ClassName() : QStringLiteral("nil");
     throw EvelAssignError(QStringLiteral("Cannot assign a %1 to a %2").arg(sourceName, ClassName()));
 }
 
-TComponent::TComponent(TComponent *AOwner)
+TvelComponent::TvelComponent(TvelComponent *AOwner)
 {
     if (AOwner)
         AOwner->InsertComponent(this);
 }
 
-TComponent::~TComponent()
+TvelComponent::~TvelComponent()
 {
     Destroying();
 }
 
-TComponent *TComponent::Components(int Index) const
+TvelComponent *TvelComponent::Components(int Index) const
 {
     if (Index < 0 || Index >= ComponentCount())
         RaiseListIndexError(Index);
     return FComponents[static_cast<std::size_t>(Index)];
 }
 
-void TComponent::Notification(TComponent *AComponent, TOperation Operation)
+void TvelComponent::Notification(TvelComponent *AComponent, TvelOperation Operation)
 {
     // A component may go while it is told; walk by index from the end and re-check the bound.
     for (int i = ComponentCount() - 1; i >= 0; --i) {
@@ -54,13 +54,13 @@ void TComponent::Notification(TComponent *AComponent, TOperation Operation)
     }
 }
 
-void TComponent::Destroying()
+void TvelComponent::Destroying()
 {
     if (FDestroying)
         return;
     FDestroying = true;
     while (!FComponents.empty()) {
-        TComponent *last = FComponents.back();
+        TvelComponent *last = FComponents.back();
         delete last;
         // A component that did not remove itself (it was never fully built) must not loop.
         if (!FComponents.empty() && FComponents.back() == last)
@@ -70,14 +70,14 @@ void TComponent::Destroying()
         FOwner->RemoveComponent(this);
 }
 
-void TComponent::InsertComponent(TComponent *AComponent)
+void TvelComponent::InsertComponent(TvelComponent *AComponent)
 {
     FComponents.push_back(AComponent);
     AComponent->FOwner = this;
     Notification(AComponent, opInsert);
 }
 
-void TComponent::RemoveComponent(TComponent *AComponent)
+void TvelComponent::RemoveComponent(TvelComponent *AComponent)
 {
     Notification(AComponent, opRemove);
     auto it = std::find(FComponents.begin(), FComponents.end(), AComponent);
@@ -86,19 +86,19 @@ void TComponent::RemoveComponent(TComponent *AComponent)
     AComponent->FOwner = nullptr;
 }
 
-int TCollectionItem::Index() const
+int TvelCollectionItem::Index() const
 {
     return FCollection ? FCollection->IndexOf(this) : -1;
 }
 
-TCollectionItem *TCollection::GetItem(int Index) const
+TvelCollectionItem *TvelCollection::GetItem(int Index) const
 {
     if (Index < 0 || Index >= Count())
         RaiseListIndexError(Index);
     return FItems[static_cast<std::size_t>(Index)].get();
 }
 
-int TCollection::IndexOf(const TCollectionItem *AItem) const
+int TvelCollection::IndexOf(const TvelCollectionItem *AItem) const
 {
     for (int i = 0; i < Count(); ++i)
         if (FItems[static_cast<std::size_t>(i)].get() == AItem)
@@ -106,7 +106,7 @@ int TCollection::IndexOf(const TCollectionItem *AItem) const
     return -1;
 }
 
-void TCollection::Delete(int Index)
+void TvelCollection::Delete(int Index)
 {
     if (Index < 0 || Index >= Count())
         RaiseListIndexError(Index);
@@ -114,7 +114,7 @@ void TCollection::Delete(int Index)
     Changed();
 }
 
-void TCollection::Clear()
+void TvelCollection::Clear()
 {
     if (FItems.empty())
         return;
@@ -123,25 +123,25 @@ void TCollection::Clear()
     EndUpdate();
 }
 
-void TCollection::EndUpdate()
+void TvelCollection::EndUpdate()
 {
     if (FUpdateCount > 0)
         --FUpdateCount;
     Changed();
 }
 
-void TCollection::Changed()
+void TvelCollection::Changed()
 {
     if (FUpdateCount == 0)
         Update(nullptr);
 }
 
-TActionLink::~TActionLink()
+TvelActionLink::~TvelActionLink()
 {
     SetAction(nullptr);
 }
 
-void TActionLink::SetAction(TCustomAction *Value)
+void TvelActionLink::SetAction(TvelCustomAction *Value)
 {
     if (Value == FAction)
         return;
@@ -154,9 +154,9 @@ void TActionLink::SetAction(TCustomAction *Value)
         FAction->FClients.push_back(this);
 }
 
-bool TActionLink::Execute(TComponent *AComponent)
+bool TvelActionLink::Execute(TvelComponent *AComponent)
 {
-    QPointer<TCustomAction> action = FAction;
+    QPointer<TvelCustomAction> action = FAction;
     if (!action)
         return false;
     action->SetActionComponent(AComponent);
@@ -167,61 +167,61 @@ bool TActionLink::Execute(TComponent *AComponent)
     return result;
 }
 
-void TActionLink::Change()
+void TvelActionLink::Change()
 {
     if (OnChange.Assigned() && FAction)
         OnChange(FAction);
 }
 
-bool TActionLink::IsCaptionLinked() const
+bool TvelActionLink::IsCaptionLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsEnabledLinked() const
+bool TvelActionLink::IsEnabledLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsHintLinked() const
+bool TvelActionLink::IsHintLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsImageIndexLinked() const
+bool TvelActionLink::IsImageIndexLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsShortCutLinked() const
+bool TvelActionLink::IsShortCutLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsVisibleLinked() const
+bool TvelActionLink::IsVisibleLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsHelpContextLinked() const
+bool TvelActionLink::IsHelpContextLinked() const
 {
     return FAction != nullptr;
 }
-bool TActionLink::IsOnExecuteLinked() const
+bool TvelActionLink::IsOnExecuteLinked() const
 {
     return FAction != nullptr;
 }
 
-TCustomAction::TCustomAction(TComponent *AOwner) : TComponent(AOwner) {}
+TvelCustomAction::TvelCustomAction(TvelComponent *AOwner) : TvelComponent(AOwner) {}
 
-TCustomAction::~TCustomAction()
+TvelCustomAction::~TvelCustomAction()
 {
     Destroying();
     // Clients keep their links; a link whose action went reads as unbound.
-    for (TActionLink *link : FClients)
+    for (TvelActionLink *link : FClients)
         link->FAction = nullptr;
     FClients.clear();
 }
 
-void TCustomAction::AssignTo(TPersistent *Dest) const
+void TvelCustomAction::AssignTo(TvelPersistent *Dest) const
 {
-    auto *dest = dynamic_cast<TCustomAction *>(Dest);
+    auto *dest = dynamic_cast<TvelCustomAction *>(Dest);
     if (!dest) {
-        TComponent::AssignTo(Dest);
+        TvelComponent::AssignTo(Dest);
         return;
     }
     dest->SetCaption(FCaption);
@@ -237,17 +237,17 @@ void TCustomAction::AssignTo(TPersistent *Dest) const
     dest->SetOnUpdate(FOnUpdate);
 }
 
-void TCustomAction::SetCaption(const QString &Value)
+void TvelCustomAction::SetCaption(const QString &Value)
 {
     if (Value == FCaption)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetCaption(Value);
     FCaption = Value;
     Change();
 }
 
-void TCustomAction::SetCategory(const QString &Value)
+void TvelCustomAction::SetCategory(const QString &Value)
 {
     if (Value == FCategory)
         return;
@@ -255,77 +255,77 @@ void TCustomAction::SetCategory(const QString &Value)
     Change();
 }
 
-void TCustomAction::SetEnabled(bool Value)
+void TvelCustomAction::SetEnabled(bool Value)
 {
     if (Value == FEnabled)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetEnabled(Value);
     FEnabled = Value;
     Change();
 }
 
-void TCustomAction::SetVisible(bool Value)
+void TvelCustomAction::SetVisible(bool Value)
 {
     if (Value == FVisible)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetVisible(Value);
     FVisible = Value;
     Change();
 }
 
-void TCustomAction::SetHint(const QString &Value)
+void TvelCustomAction::SetHint(const QString &Value)
 {
     if (Value == FHint)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetHint(Value);
     FHint = Value;
     Change();
 }
 
-void TCustomAction::SetImageIndex(TImageIndex Value)
+void TvelCustomAction::SetImageIndex(TImageIndex Value)
 {
     if (Value == FImageIndex)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetImageIndex(Value);
     FImageIndex = Value;
     Change();
 }
 
-void TCustomAction::SetShortCut(TShortCut Value)
+void TvelCustomAction::SetShortCut(TShortCut Value)
 {
     if (Value == FShortCut)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetShortCut(Value);
     FShortCut = Value;
     Change();
 }
 
-void TCustomAction::SetHelpContext(THelpContext Value)
+void TvelCustomAction::SetHelpContext(THelpContext Value)
 {
     if (Value == FHelpContext)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetHelpContext(Value);
     FHelpContext = Value;
     Change();
 }
 
-void TCustomAction::SetOnExecute(const TNotifyEvent &Value)
+void TvelCustomAction::SetOnExecute(const TvelNotifyEvent &Value)
 {
     if (Value == FOnExecute)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->SetOnExecute(Value);
     FOnExecute = Value;
     Change();
 }
 
-bool TCustomAction::Execute()
+bool TvelCustomAction::Execute()
 {
     if (!FOnExecute.Assigned())
         return false;
@@ -333,7 +333,7 @@ bool TCustomAction::Execute()
     return true;
 }
 
-bool TCustomAction::Update()
+bool TvelCustomAction::Update()
 {
     if (!FOnUpdate.Assigned())
         return false;
@@ -341,14 +341,14 @@ bool TCustomAction::Update()
     return true;
 }
 
-void TCustomAction::Change()
+void TvelCustomAction::Change()
 {
-    QPointer<TCustomAction> self = this;
+    QPointer<TvelCustomAction> self = this;
     if (OnChange.Assigned())
         OnChange(this);
     if (!self)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         link->Change();
 }
 

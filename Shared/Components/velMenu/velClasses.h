@@ -72,49 +72,49 @@ private:
     const void *FCode = nullptr;
 };
 
-class TComponent;
-using TNotifyEvent = TvelEvent<TComponent *>;
-using THintEvent = TvelEvent<QString &, bool &>;
+class TvelComponent;
+using TvelNotifyEvent = TvelEvent<TvelComponent *>;
+using TvelHintEvent = TvelEvent<QString &, bool &>;
 
 using TShortCut = int;
 using TImageIndex = int;
 using THelpContext = int;
 
-class TPersistent
+class TvelPersistent
 {
 public:
-    virtual ~TPersistent() = default;
+    virtual ~TvelPersistent() = default;
     virtual QString ClassName() const = 0;
     // Copies Source into this object; by default Source decides through its AssignTo.
-    virtual void Assign(const TPersistent *Source);
+    virtual void Assign(const TvelPersistent *Source);
     // Copies this object into Dest; by default that is an assignment error.
-    virtual void AssignTo(TPersistent *Dest) const;
+    virtual void AssignTo(TvelPersistent *Dest) const;
 
 protected:
-    [[noreturn]] void AssignError(const TPersistent *Source) const;
+    [[noreturn]] void AssignError(const TvelPersistent *Source) const;
 };
 
-enum TOperation { opInsert, opRemove };
+enum TvelOperation { opInsert, opRemove };
 
 // A component belongs to its owner, which frees it; when an owned component goes, the owner
 // and every component it owns hear of it through Notification. Weak references to components
 // are QPointers, which read as none once the component is freed.
-class TComponent : public QObject, public TPersistent
+class TvelComponent : public QObject, public TvelPersistent
 {
 public:
-    explicit TComponent(TComponent *AOwner = nullptr);
-    ~TComponent() override;
+    explicit TvelComponent(TvelComponent *AOwner = nullptr);
+    ~TvelComponent() override;
 
-    QString ClassName() const override { return QStringLiteral("TComponent"); }
+    QString ClassName() const override { return QStringLiteral("TvelComponent"); }
 
-    TComponent *Owner() const { return FOwner; }
+    TvelComponent *Owner() const { return FOwner; }
     QString Name() const { return objectName(); }
     void SetName(const QString &Value) { setObjectName(Value); }
     qintptr Tag() const { return FTag; }
     void SetTag(qintptr Value) { FTag = Value; }
 
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent *Components(int Index) const;
+    TvelComponent *Components(int Index) const;
 
     // Set while the component is read from a stored form; an item bound to a loading action
     // copies only the values it still holds at their defaults.
@@ -124,7 +124,7 @@ public:
     void SetDesigning(bool Value) { FDesigning = Value; }
     bool IsDestroying() const { return FDestroying; }
 
-    virtual void Notification(TComponent *AComponent, TOperation Operation);
+    virtual void Notification(TvelComponent *AComponent, TvelOperation Operation);
 
 protected:
     // Frees the owned components and tells the owner's components that this one goes.
@@ -132,46 +132,46 @@ protected:
     void Destroying();
 
 private:
-    void InsertComponent(TComponent *AComponent);
-    void RemoveComponent(TComponent *AComponent);
+    void InsertComponent(TvelComponent *AComponent);
+    void RemoveComponent(TvelComponent *AComponent);
 
-    TComponent *FOwner = nullptr;
-    std::vector<TComponent *> FComponents;
+    TvelComponent *FOwner = nullptr;
+    std::vector<TvelComponent *> FComponents;
     qintptr FTag = 0;
     bool FLoading = false;
     bool FDesigning = false;
     bool FDestroying = false;
 };
 
-class TCollection;
+class TvelCollection;
 
-class TCollectionItem : public TPersistent
+class TvelCollectionItem : public TvelPersistent
 {
 public:
-    explicit TCollectionItem(TCollection *ACollection) : FCollection(ACollection) {}
-    QString ClassName() const override { return QStringLiteral("TCollectionItem"); }
-    TCollection *Collection() const { return FCollection; }
+    explicit TvelCollectionItem(TvelCollection *ACollection) : FCollection(ACollection) {}
+    QString ClassName() const override { return QStringLiteral("TvelCollectionItem"); }
+    TvelCollection *Collection() const { return FCollection; }
     int Index() const;
     virtual QString DisplayName() const { return ClassName(); }
 
 private:
-    TCollection *FCollection;
+    TvelCollection *FCollection;
 };
 
 // An ordered collection that owns its items.
-class TCollection : public TPersistent
+class TvelCollection : public TvelPersistent
 {
 public:
-    explicit TCollection(TPersistent *AOwner) : FOwner(AOwner) {}
-    ~TCollection() override = default;
-    TCollection(const TCollection &) = delete;
-    TCollection &operator=(const TCollection &) = delete;
+    explicit TvelCollection(TvelPersistent *AOwner) : FOwner(AOwner) {}
+    ~TvelCollection() override = default;
+    TvelCollection(const TvelCollection &) = delete;
+    TvelCollection &operator=(const TvelCollection &) = delete;
 
-    QString ClassName() const override { return QStringLiteral("TCollection"); }
-    TPersistent *Owner() const { return FOwner; }
+    QString ClassName() const override { return QStringLiteral("TvelCollection"); }
+    TvelPersistent *Owner() const { return FOwner; }
     int Count() const { return static_cast<int>(FItems.size()); }
-    TCollectionItem *GetItem(int Index) const;
-    int IndexOf(const TCollectionItem *AItem) const;
+    TvelCollectionItem *GetItem(int Index) const;
+    int IndexOf(const TvelCollectionItem *AItem) const;
     void Delete(int Index);
     void Clear();
     void BeginUpdate() { ++FUpdateCount; }
@@ -187,37 +187,37 @@ protected:
         Changed();
         return raw;
     }
-    virtual void Update(TCollectionItem *) {}
+    virtual void Update(TvelCollectionItem *) {}
 
 private:
     void Changed();
 
-    TPersistent *FOwner;
-    std::vector<std::unique_ptr<TCollectionItem>> FItems;
+    TvelPersistent *FOwner;
+    std::vector<std::unique_ptr<TvelCollectionItem>> FItems;
     int FUpdateCount = 0;
 };
 
-class TCustomAction;
+class TvelCustomAction;
 
 // The link between one client and its action. The client's link answers whether the client
 // still follows the action for a property (Is...Linked) and copies a new value when it does.
-class TActionLink
+class TvelActionLink
 {
 public:
-    explicit TActionLink(TComponent *AClient) : FClientComponent(AClient) {}
-    virtual ~TActionLink();
-    TActionLink(const TActionLink &) = delete;
-    TActionLink &operator=(const TActionLink &) = delete;
+    explicit TvelActionLink(TvelComponent *AClient) : FClientComponent(AClient) {}
+    virtual ~TvelActionLink();
+    TvelActionLink(const TvelActionLink &) = delete;
+    TvelActionLink &operator=(const TvelActionLink &) = delete;
 
-    TCustomAction *Action() const { return FAction; }
-    void SetAction(TCustomAction *Value);
-    TComponent *ClientComponent() const { return FClientComponent; }
+    TvelCustomAction *Action() const { return FAction; }
+    void SetAction(TvelCustomAction *Value);
+    TvelComponent *ClientComponent() const { return FClientComponent; }
 
     // Runs the action with AComponent as the executing component.
-    virtual bool Execute(TComponent *AComponent = nullptr);
+    virtual bool Execute(TvelComponent *AComponent = nullptr);
     // Called after every change of the action.
     virtual void Change();
-    TNotifyEvent OnChange;
+    TvelNotifyEvent OnChange;
 
     virtual bool IsCaptionLinked() const;
     virtual bool IsEnabledLinked() const;
@@ -235,25 +235,25 @@ public:
     virtual void SetShortCut(TShortCut) {}
     virtual void SetVisible(bool) {}
     virtual void SetHelpContext(THelpContext) {}
-    virtual void SetOnExecute(const TNotifyEvent &) {}
+    virtual void SetOnExecute(const TvelNotifyEvent &) {}
 
 private:
-    friend class TCustomAction;
-    TComponent *FClientComponent;
-    TCustomAction *FAction = nullptr;
+    friend class TvelCustomAction;
+    TvelComponent *FClientComponent;
+    TvelCustomAction *FAction = nullptr;
 };
 
 // An action: caption, enabled, visible and the other common properties, its event handlers
 // and the links of its clients. A property writer tells every link before it stores the
 // value, so a link can compare its client with the old value; then Change runs.
-class TCustomAction : public TComponent
+class TvelCustomAction : public TvelComponent
 {
 public:
-    explicit TCustomAction(TComponent *AOwner = nullptr);
-    ~TCustomAction() override;
+    explicit TvelCustomAction(TvelComponent *AOwner = nullptr);
+    ~TvelCustomAction() override;
 
-    QString ClassName() const override { return QStringLiteral("TCustomAction"); }
-    void AssignTo(TPersistent *Dest) const override;
+    QString ClassName() const override { return QStringLiteral("TvelCustomAction"); }
+    void AssignTo(TvelPersistent *Dest) const override;
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value);
@@ -272,21 +272,21 @@ public:
     THelpContext HelpContext() const { return FHelpContext; }
     void SetHelpContext(THelpContext Value);
 
-    TNotifyEvent OnExecute() const { return FOnExecute; }
-    void SetOnExecute(const TNotifyEvent &Value);
-    THintEvent OnHint() const { return FOnHint; }
-    void SetOnHint(const THintEvent &Value) { FOnHint = Value; }
-    TNotifyEvent OnUpdate() const { return FOnUpdate; }
-    void SetOnUpdate(const TNotifyEvent &Value) { FOnUpdate = Value; }
+    TvelNotifyEvent OnExecute() const { return FOnExecute; }
+    void SetOnExecute(const TvelNotifyEvent &Value);
+    TvelHintEvent OnHint() const { return FOnHint; }
+    void SetOnHint(const TvelHintEvent &Value) { FOnHint = Value; }
+    TvelNotifyEvent OnUpdate() const { return FOnUpdate; }
+    void SetOnUpdate(const TvelNotifyEvent &Value) { FOnUpdate = Value; }
     // Observers of the action as a whole; raised by Change before the links hear of it.
-    TNotifyEvent OnChange;
+    TvelNotifyEvent OnChange;
 
     // The component that runs the action at the moment, while Execute runs.
-    TComponent *ActionComponent() const { return FActionComponent; }
-    void SetActionComponent(TComponent *Value) { FActionComponent = Value; }
+    TvelComponent *ActionComponent() const { return FActionComponent; }
+    void SetActionComponent(TvelComponent *Value) { FActionComponent = Value; }
 
     int ClientCount() const { return static_cast<int>(FClients.size()); }
-    TActionLink *Clients(int Index) const { return FClients.at(static_cast<std::size_t>(Index)); }
+    TvelActionLink *Clients(int Index) const { return FClients.at(static_cast<std::size_t>(Index)); }
 
     // Runs OnExecute; False when there is no handler.
     virtual bool Execute();
@@ -296,10 +296,10 @@ public:
 protected:
     virtual void Change();
     // The links at this moment: a link may unbind itself while it is told.
-    std::vector<TActionLink *> ClientsSnapshot() const { return FClients; }
+    std::vector<TvelActionLink *> ClientsSnapshot() const { return FClients; }
 
 private:
-    friend class TActionLink;
+    friend class TvelActionLink;
 
     QString FCaption;
     QString FCategory;
@@ -309,11 +309,11 @@ private:
     TImageIndex FImageIndex = -1;
     TShortCut FShortCut = 0;
     THelpContext FHelpContext = 0;
-    TNotifyEvent FOnExecute;
-    THintEvent FOnHint;
-    TNotifyEvent FOnUpdate;
-    TComponent *FActionComponent = nullptr;
-    std::vector<TActionLink *> FClients;
+    TvelNotifyEvent FOnExecute;
+    TvelHintEvent FOnHint;
+    TvelNotifyEvent FOnUpdate;
+    TvelComponent *FActionComponent = nullptr;
+    std::vector<TvelActionLink *> FClients;
 };
 
 // CompareText: equal ignoring the case of ASCII letters only.

@@ -2,42 +2,42 @@
 
 #include <QSet>
 
-void TSubItem::Assign(const TPersistent *Source)
+void TSubItem::Assign(const TvelPersistent *Source)
 {
     if (auto *source = dynamic_cast<const TSubItem *>(Source)) {
         FAction = source->FAction;
         return;
     }
-    TCollectionItem::Assign(Source);
+    TvelCollectionItem::Assign(Source);
 }
 
 QString TSubItem::DisplayName() const
 {
     if (FAction)
         return FAction->Name();
-    return TCollectionItem::DisplayName();
+    return TvelCollectionItem::DisplayName();
 }
 
-TSubItems::TSubItems(TvelMMAction *AOwner) : TCollection(AOwner) {}
+TSubItems::TSubItems(TvelMMAction *AOwner) : TvelCollection(AOwner) {}
 
-void TLinkItem::AssignTo(TPersistent *Dest) const
+void TLinkItem::AssignTo(TvelPersistent *Dest) const
 {
     if (auto *dest = dynamic_cast<TLinkItem *>(Dest)) {
         dest->FRelation = FRelation;
         dest->FHRef = FHRef;
         return;
     }
-    TCollectionItem::AssignTo(Dest);
+    TvelCollectionItem::AssignTo(Dest);
 }
 
 QString TLinkItem::DisplayName() const
 {
     if (FRelation.isEmpty())
-        return TCollectionItem::DisplayName();
+        return TvelCollectionItem::DisplayName();
     return QStringLiteral("%1 (%2)").arg(FRelation, FHRef);
 }
 
-TLinkCollection::TLinkCollection(TvelMMAction *AOwner) : TCollection(AOwner) {}
+TLinkCollection::TLinkCollection(TvelMMAction *AOwner) : TvelCollection(AOwner) {}
 
 QString TLinkCollection::GetHRefByRel(const QString &ARelation) const
 {
@@ -122,8 +122,8 @@ bool TvelMMActionLink::IsShowCaptionBarLinked() const
     return MMAction() != nullptr;
 }
 
-TvelMMAction::TvelMMAction(TComponent *AOwner)
-    : TCustomAction(AOwner), FLinks(std::make_unique<TLinkCollection>(this)),
+TvelMMAction::TvelMMAction(TvelComponent *AOwner)
+    : TvelCustomAction(AOwner), FLinks(std::make_unique<TLinkCollection>(this)),
       FSubItems(std::make_unique<TSubItems>(this))
 {}
 
@@ -136,7 +136,7 @@ template <typename T, typename Setter> void TvelMMAction::Notify(T &AField, cons
 {
     if (AValue == AField)
         return;
-    for (TActionLink *link : ClientsSnapshot())
+    for (TvelActionLink *link : ClientsSnapshot())
         if (auto *mmLink = dynamic_cast<TvelMMActionLink *>(link))
             (mmLink->*ASetter)(AValue);
     AField = AValue;
@@ -241,9 +241,9 @@ QString TvelMMAction::MenuNumberTitle() const
     return QLatin1Char('[') + text + QLatin1Char(']');
 }
 
-void TvelMMAction::AssignTo(TPersistent *Dest) const
+void TvelMMAction::AssignTo(TvelPersistent *Dest) const
 {
-    TCustomAction::AssignTo(Dest);
+    TvelCustomAction::AssignTo(Dest);
     auto *dest = dynamic_cast<TvelMMAction *>(Dest);
     if (!dest)
         return;
@@ -283,9 +283,9 @@ void TvelMMAction::AssignTo(TPersistent *Dest) const
     }
 }
 
-void TvelMMAction::Notification(TComponent *AComponent, TOperation Operation)
+void TvelMMAction::Notification(TvelComponent *AComponent, TvelOperation Operation)
 {
-    TCustomAction::Notification(AComponent, Operation);
+    TvelCustomAction::Notification(AComponent, Operation);
     if (Operation != opRemove || AComponent == this || !dynamic_cast<TvelMMAction *>(AComponent))
         return;
     FSubItems->BeginUpdate();

@@ -12,12 +12,12 @@ using TOnGetClassFormName = TvelEvent<TvelMMAction *, QString &>;
 using TOnGetPackageFile = TvelEvent<TvelMMAction *, QString &>;
 using TOnGetCustomDropDown = TvelEvent<TvelMMAction *, QStringList *>;
 
-class TSubItem : public TCollectionItem
+class TSubItem : public TvelCollectionItem
 {
 public:
-    explicit TSubItem(TCollection *ACollection) : TCollectionItem(ACollection) {}
+    explicit TSubItem(TvelCollection *ACollection) : TvelCollectionItem(ACollection) {}
     QString ClassName() const override { return QStringLiteral("TSubItem"); }
-    void Assign(const TPersistent *Source) override;
+    void Assign(const TvelPersistent *Source) override;
     QString DisplayName() const override;
 
     // A weak reference: an action freed elsewhere reads as none.
@@ -28,7 +28,7 @@ private:
     QPointer<TvelMMAction> FAction;
 };
 
-class TSubItems : public TCollection
+class TSubItems : public TvelCollection
 {
 public:
     explicit TSubItems(TvelMMAction *AOwner);
@@ -38,12 +38,12 @@ public:
     void SetItems(int Index, const TSubItem *Value) { Items(Index)->Assign(Value); }
 };
 
-class TLinkItem : public TCollectionItem
+class TLinkItem : public TvelCollectionItem
 {
 public:
-    explicit TLinkItem(TCollection *ACollection) : TCollectionItem(ACollection) {}
+    explicit TLinkItem(TvelCollection *ACollection) : TvelCollectionItem(ACollection) {}
     QString ClassName() const override { return QStringLiteral("TLinkItem"); }
-    void AssignTo(TPersistent *Dest) const override;
+    void AssignTo(TvelPersistent *Dest) const override;
     QString DisplayName() const override;
 
     QString Relation() const { return FRelation; }
@@ -56,7 +56,7 @@ private:
     QString FHRef;
 };
 
-class TLinkCollection : public TCollection
+class TLinkCollection : public TvelCollection
 {
 public:
     explicit TLinkCollection(TvelMMAction *AOwner);
@@ -73,10 +73,10 @@ public:
 // per added property. Here every query is True while the action is a menu action and every
 // set does nothing; a client's link narrows the query to "the client still holds the
 // action's value" and copies the value when it does.
-class TvelMMActionLink : public TActionLink
+class TvelMMActionLink : public TvelActionLink
 {
 public:
-    using TActionLink::TActionLink;
+    using TvelActionLink::TvelActionLink;
 
     virtual bool IsAvailableInSearchLinked() const;
     virtual bool IsClassFormNameLinked() const;
@@ -118,15 +118,15 @@ protected:
 
 // A menu action: one form the client can open, with the flags that say how, its place in a
 // tree of actions and the REST links the server sent with it.
-class TvelMMAction : public TCustomAction
+class TvelMMAction : public TvelCustomAction
 {
 public:
-    explicit TvelMMAction(TComponent *AOwner = nullptr);
+    explicit TvelMMAction(TvelComponent *AOwner = nullptr);
     ~TvelMMAction() override;
 
     QString ClassName() const override { return QStringLiteral("TvelMMAction"); }
-    void AssignTo(TPersistent *Dest) const override;
-    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void AssignTo(TvelPersistent *Dest) const override;
+    void Notification(TvelComponent *AComponent, TvelOperation Operation) override;
 
     bool AvailableIfUpdateServerBusy() const { return FAvailableIfUpdateServerBusy; }
     void SetAvailableIfUpdateServerBusy(bool Value) { FAvailableIfUpdateServerBusy = Value; }

@@ -68,8 +68,8 @@ void TvelMenuItemList::Exchange(int AIndex1, int AIndex2)
     FItems.swapItemsAt(AIndex1, AIndex2);
 }
 
-TvelBaseItemEx::TvelBaseItemEx(TComponent *AOwner)
-    : TComponent(AOwner), FViewData(std::make_unique<TvelMenuItemViewData>())
+TvelBaseItemEx::TvelBaseItemEx(TvelComponent *AOwner)
+    : TvelComponent(AOwner), FViewData(std::make_unique<TvelMenuItemViewData>())
 {}
 
 TvelBaseItemEx::~TvelBaseItemEx()
@@ -81,19 +81,19 @@ TvelBaseItemEx::~TvelBaseItemEx()
     FActionLink.reset();
 }
 
-void TvelBaseItemEx::Notification(TComponent *AComponent, TOperation Operation)
+void TvelBaseItemEx::Notification(TvelComponent *AComponent, TvelOperation Operation)
 {
-    TComponent::Notification(AComponent, Operation);
+    TvelComponent::Notification(AComponent, Operation);
 }
 
-void TvelBaseItemEx::SetParent(TComponent *Value)
+void TvelBaseItemEx::SetParent(TvelComponent *Value)
 {
     FParent = Value;
     if (auto *container = dynamic_cast<IMenuItemContainer *>(Value))
         container->Add(this);
 }
 
-void TvelBaseItemEx::SetParentComponent(TComponent *Value)
+void TvelBaseItemEx::SetParentComponent(TvelComponent *Value)
 {
     if (!Loading())
         SetParent(Value);
@@ -131,17 +131,17 @@ void TvelBaseItemEx::SetFont(const QFont &Value)
     NotifyMenuEditor();
 }
 
-TCustomAction *TvelBaseItemEx::Action() const
+TvelCustomAction *TvelBaseItemEx::Action() const
 {
     return FActionLink ? FActionLink->Action() : nullptr;
 }
 
-std::unique_ptr<TActionLink> TvelBaseItemEx::CreateActionLink()
+std::unique_ptr<TvelActionLink> TvelBaseItemEx::CreateActionLink()
 {
     return std::make_unique<TvelMenuItemActionLink>(this);
 }
 
-void TvelBaseItemEx::SetAction(TCustomAction *Value)
+void TvelBaseItemEx::SetAction(TvelCustomAction *Value)
 {
     if (!Value) {
         FActionLink.reset();
@@ -155,9 +155,9 @@ void TvelBaseItemEx::SetAction(TCustomAction *Value)
     ActionChange(Value, Value->Loading());
 }
 
-void TvelBaseItemEx::ActionChange(TComponent *Sender, bool CheckDefaults)
+void TvelBaseItemEx::ActionChange(TvelComponent *Sender, bool CheckDefaults)
 {
-    if (auto *action = dynamic_cast<TCustomAction *>(Sender)) {
+    if (auto *action = dynamic_cast<TvelCustomAction *>(Sender)) {
         if (!CheckDefaults || FCaption.isEmpty())
             FCaption = action->Caption();
         if (!CheckDefaults || FEnabled)
@@ -206,7 +206,7 @@ void TvelBaseItemEx::ActionChange(TComponent *Sender, bool CheckDefaults)
 void TvelBaseItemEx::Click()
 {
     QPointer<TvelBaseItemEx> self = this;
-    TCustomAction *action = Action();
+    TvelCustomAction *action = Action();
     if (FOnClick.Assigned() && action && FOnClick.Code() != action->OnExecute().Code())
         FOnClick(this);
     else if (!Designing() && FActionLink)
@@ -220,8 +220,8 @@ void TvelBaseItemEx::Click()
 
 void TvelBaseItemEx::NotifyMenuEditor()
 {
-    QSet<const TComponent *> visited;
-    TComponent *p = Parent();
+    QSet<const TvelComponent *> visited;
+    TvelComponent *p = Parent();
     while (p && !visited.contains(p)) {
         visited.insert(p);
         if (auto *sender = dynamic_cast<IMenuEditorChangeNotificationSender *>(p)) {

@@ -117,23 +117,23 @@ class TvelMenuItemActionLink;
 
 // A menu item: a plain component, bound to a menu action through its link, that mirrors the
 // action's caption, flags and form data and carries its place in the menu tree.
-class TvelBaseItemEx : public TComponent
+class TvelBaseItemEx : public TvelComponent
 {
 public:
-    explicit TvelBaseItemEx(TComponent *AOwner = nullptr);
+    explicit TvelBaseItemEx(TvelComponent *AOwner = nullptr);
     ~TvelBaseItemEx() override;
 
     QString ClassName() const override { return QStringLiteral("TvelBaseItemEx"); }
-    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Notification(TvelComponent *AComponent, TvelOperation Operation) override;
 
     QString Caption() const { return FCaption; }
     void SetCaption(const QString &Value) { FCaption = Value; }
     // The parent item or editor; a weak reference.
-    TComponent *Parent() const { return FParent.data(); }
-    void SetParent(TComponent *Value);
+    TvelComponent *Parent() const { return FParent.data(); }
+    void SetParent(TvelComponent *Value);
     bool HasParent() const { return true; }
-    TComponent *GetParentComponent() const { return Parent(); }
-    void SetParentComponent(TComponent *Value);
+    TvelComponent *GetParentComponent() const { return Parent(); }
+    void SetParentComponent(TvelComponent *Value);
     TvelMenuItemViewData *ViewData() const { return FViewData.get(); }
     QString MenuNumber() const { return FMenuNumber; }
     void SetMenuNumber(const QString &Value) { FMenuNumber = Value; }
@@ -143,8 +143,8 @@ public:
     void SetEnabled(bool Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
-    TNotifyEvent OnClick() const { return FOnClick; }
-    void SetOnClick(const TNotifyEvent &Value) { FOnClick = Value; }
+    TvelNotifyEvent OnClick() const { return FOnClick; }
+    void SetOnClick(const TvelNotifyEvent &Value) { FOnClick = Value; }
     QString Hint() const { return FHint; }
     void SetHint(const QString &Value) { FHint = Value; }
     bool AutoMenuNumber() const { return FAutoMenuNumber; }
@@ -174,9 +174,9 @@ public:
     bool KeepOpen() const { return FKeepOpen; }
 
     // The bound action, or none (also after the action was freed).
-    TCustomAction *Action() const;
-    void SetAction(TCustomAction *Value);
-    TActionLink *ActionLink() const { return FActionLink.get(); }
+    TvelCustomAction *Action() const;
+    void SetAction(TvelCustomAction *Value);
+    TvelActionLink *ActionLink() const { return FActionLink.get(); }
 
     virtual void OpenSubMenu() {}
     virtual void Click();
@@ -189,8 +189,8 @@ public:
     TvelFormTitles GetFormTitles() const;
 
 protected:
-    virtual void ActionChange(TComponent *Sender, bool CheckDefaults);
-    virtual std::unique_ptr<TActionLink> CreateActionLink();
+    virtual void ActionChange(TvelComponent *Sender, bool CheckDefaults);
+    virtual std::unique_ptr<TvelActionLink> CreateActionLink();
     // Tells the nearest menu editor above this item that something changed.
     void NotifyMenuEditor();
 
@@ -199,14 +199,14 @@ protected:
     friend class TvelMenuItemActionLink;
 
     QString FCaption;
-    QPointer<TComponent> FParent;
-    std::unique_ptr<TActionLink> FActionLink;
+    QPointer<TvelComponent> FParent;
+    std::unique_ptr<TvelActionLink> FActionLink;
     std::unique_ptr<TvelMenuItemViewData> FViewData;
     QString FMenuNumber;
     TImageIndex FImageIndex = -1;
     bool FEnabled = true;
     bool FVisible = true;
-    TNotifyEvent FOnClick;
+    TvelNotifyEvent FOnClick;
     QString FHint;
     bool FAutoMenuNumber = false;
     bool FParentPopupMenu = true;

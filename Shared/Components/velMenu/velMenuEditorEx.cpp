@@ -43,16 +43,16 @@ std::vector<std::pair<QString, TvelMenuItemFactory>> &ItemClassRegistry()
 
 } // namespace
 
-TvelMenuEditorEx::TvelMenuEditorEx(TComponent *AOwner) : TComponent(AOwner) {}
+TvelMenuEditorEx::TvelMenuEditorEx(TvelComponent *AOwner) : TvelComponent(AOwner) {}
 
 TvelMenuEditorEx::~TvelMenuEditorEx()
 {
     Destroying();
 }
 
-void TvelMenuEditorEx::Notification(TComponent *AComponent, TOperation Operation)
+void TvelMenuEditorEx::Notification(TvelComponent *AComponent, TvelOperation Operation)
 {
-    TComponent::Notification(AComponent, Operation);
+    TvelComponent::Notification(AComponent, Operation);
     // An owned item freed directly leaves the root list too.
     if (Operation == opRemove)
         if (auto *item = dynamic_cast<TvelBaseItemEx *>(AComponent))
@@ -116,7 +116,7 @@ void TvelMenuEditorEx::InitiateAction()
         GetItem(i)->InitiateAction();
 }
 
-void TvelMenuEditorEx::GetChildren(const TGetChildProc &Proc, TComponent *Root) const
+void TvelMenuEditorEx::GetChildren(const TGetChildProc &Proc, TvelComponent *Root) const
 {
     for (int i = 0; i < Count(); ++i)
         if (GetItem(i)->Owner() == Root)
@@ -131,7 +131,7 @@ void TvelMenuEditorEx::SetAutoNumberRoot(bool Value)
     SendChangeNotification();
 }
 
-TvelBaseContainerItemEx::TvelBaseContainerItemEx(TComponent *AOwner) : TvelBaseItemEx(AOwner) {}
+TvelBaseContainerItemEx::TvelBaseContainerItemEx(TvelComponent *AOwner) : TvelBaseItemEx(AOwner) {}
 
 TvelBaseContainerItemEx::~TvelBaseContainerItemEx()
 {
@@ -170,7 +170,7 @@ void TvelBaseContainerItemEx::InitiateAction()
         GetItem(i)->InitiateAction();
 }
 
-void TvelBaseContainerItemEx::GetChildren(const TGetChildProc &Proc, TComponent *Root) const
+void TvelBaseContainerItemEx::GetChildren(const TGetChildProc &Proc, TvelComponent *Root) const
 {
     for (int i = 0; i < Count(); ++i)
         if (GetItem(i)->Owner() == Root)
@@ -200,9 +200,9 @@ void RegisterMenuEditorClasses()
                 return;
         registry.emplace_back(name, std::move(factory));
     };
-    add(QStringLiteral("TvelSeparatorMenuItemEx"), [](TComponent *o) { return new TvelSeparatorMenuItemEx(o); });
-    add(QStringLiteral("TvelMenuItemEx"), [](TComponent *o) { return new TvelMenuItemEx(o); });
-    add(QStringLiteral("TvelSubMenuItemEx"), [](TComponent *o) { return new TvelSubMenuItemEx(o); });
+    add(QStringLiteral("TvelSeparatorMenuItemEx"), [](TvelComponent *o) { return new TvelSeparatorMenuItemEx(o); });
+    add(QStringLiteral("TvelMenuItemEx"), [](TvelComponent *o) { return new TvelMenuItemEx(o); });
+    add(QStringLiteral("TvelSubMenuItemEx"), [](TvelComponent *o) { return new TvelSubMenuItemEx(o); });
 }
 
 void UnregisterMenuEditorClasses()
@@ -214,7 +214,7 @@ void UnregisterMenuEditorClasses()
     });
 }
 
-TvelBaseItemEx *CreateMenuItemByClassName(const QString &AClassName, TComponent *AOwner)
+TvelBaseItemEx *CreateMenuItemByClassName(const QString &AClassName, TvelComponent *AOwner)
 {
     for (const auto &entry : ItemClassRegistry())
         if (entry.first == AClassName)

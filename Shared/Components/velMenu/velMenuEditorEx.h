@@ -4,21 +4,21 @@
 
 #include <functional>
 
-using TGetChildProc = std::function<void(TComponent *)>;
+using TGetChildProc = std::function<void(TvelComponent *)>;
 
 // The root of a menu: a list of root items. It owns nothing but the list; items belong to
 // their owner component.
-class TvelMenuEditorEx : public TComponent,
+class TvelMenuEditorEx : public TvelComponent,
                          public IMenuItemContainer,
                          public IMenuEditorChangeNotificationSender,
                          public IvelMenuItemHolder
 {
 public:
-    explicit TvelMenuEditorEx(TComponent *AOwner = nullptr);
+    explicit TvelMenuEditorEx(TvelComponent *AOwner = nullptr);
     ~TvelMenuEditorEx() override;
 
     QString ClassName() const override { return QStringLiteral("TvelMenuEditorEx"); }
-    void Notification(TComponent *AComponent, TOperation Operation) override;
+    void Notification(TvelComponent *AComponent, TvelOperation Operation) override;
 
     int Add(TvelBaseItemEx *AItem) override;
     bool AutoNumber() const override { return FAutoNumberRoot; }
@@ -36,7 +36,7 @@ public:
     // Deletes every root item with its subtree, the last first.
     void Clear();
     void InitiateAction();
-    void GetChildren(const TGetChildProc &Proc, TComponent *Root) const;
+    void GetChildren(const TGetChildProc &Proc, TvelComponent *Root) const;
 
     bool AutoNumberRoot() const { return FAutoNumberRoot; }
     void SetAutoNumberRoot(bool Value);
@@ -50,7 +50,7 @@ private:
 class TvelBaseContainerItemEx : public TvelBaseItemEx, public IMenuItemContainer, public IvelMenuItemHolder
 {
 public:
-    explicit TvelBaseContainerItemEx(TComponent *AOwner = nullptr);
+    explicit TvelBaseContainerItemEx(TvelComponent *AOwner = nullptr);
     ~TvelBaseContainerItemEx() override;
 
     QString ClassName() const override { return QStringLiteral("TvelBaseContainerItemEx"); }
@@ -68,7 +68,7 @@ public:
     void ForgetItem(TvelBaseItemEx *AItem) override { FSubItems.RemoveAll(AItem); }
 
     void InitiateAction() override;
-    void GetChildren(const TGetChildProc &Proc, TComponent *Root) const;
+    void GetChildren(const TGetChildProc &Proc, TvelComponent *Root) const;
 
 private:
     TvelMenuItemList FSubItems;
@@ -77,7 +77,7 @@ private:
 class TvelMenuItemEx : public TvelBaseItemEx
 {
 public:
-    explicit TvelMenuItemEx(TComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
+    explicit TvelMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelMenuItemEx"); }
     bool MenuNumberVisible() const override { return true; }
 };
@@ -85,7 +85,7 @@ public:
 class TvelSubMenuItemEx : public TvelBaseContainerItemEx
 {
 public:
-    explicit TvelSubMenuItemEx(TComponent *AOwner = nullptr) : TvelBaseContainerItemEx(AOwner) {}
+    explicit TvelSubMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseContainerItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelSubMenuItemEx"); }
     bool MenuNumberVisible() const override { return true; }
     // Asks the viewer that shows the item to open its sub-menu.
@@ -96,15 +96,15 @@ public:
 class TvelSeparatorMenuItemEx : public TvelBaseItemEx
 {
 public:
-    explicit TvelSeparatorMenuItemEx(TComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
+    explicit TvelSeparatorMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelSeparatorMenuItemEx"); }
     bool MenuNumberVisible() const override { return false; }
 };
 
 // Creates menu items by class name for stored menus.
-using TvelMenuItemFactory = std::function<TvelBaseItemEx *(TComponent *AOwner)>;
+using TvelMenuItemFactory = std::function<TvelBaseItemEx *(TvelComponent *AOwner)>;
 void RegisterMenuEditorClasses();
 void UnregisterMenuEditorClasses();
 // A new item of the registered class, or none when the name is not registered.
-TvelBaseItemEx *CreateMenuItemByClassName(const QString &AClassName, TComponent *AOwner);
+TvelBaseItemEx *CreateMenuItemByClassName(const QString &AClassName, TvelComponent *AOwner);
 QStringList RegisteredMenuItemClasses();

@@ -39,10 +39,10 @@ private:
 };
 
 // A plain link: hears of platform properties only.
-class PlainLink : public TActionLink
+class PlainLink : public TvelActionLink
 {
 public:
-    explicit PlainLink(QStringList &ALog) : TActionLink(nullptr), FLog(ALog) {}
+    explicit PlainLink(QStringList &ALog) : TvelActionLink(nullptr), FLog(ALog) {}
     void SetCaption(const QString &) override { FLog.append(u"plain Caption"_s); }
 
 private:
@@ -57,7 +57,7 @@ struct ActionFixture : ::testing::Test
 
     void SetUp() override
     {
-        Action.OnChange = TNotifyEvent([this](TComponent *) {
+        Action.OnChange = TvelNotifyEvent([this](TvelComponent *) {
             Log.append(u"Change"_s);
             ++Changes;
         });
@@ -286,7 +286,7 @@ TEST(SubItems, DisplayNameAndAssign)
 
 TEST(MMAction, FreedActionsReadAsNone)
 {
-    TComponent form;
+    TvelComponent form;
     auto *owner = new TvelMMAction(&form);
     auto *sibling = new TvelMMAction(&form);
     auto *stranger = new TvelMMAction();
@@ -358,7 +358,7 @@ TEST(MMAction, AssignToCopiesReadValuesCollectionsAndLeavesTheRest)
     EXPECT_FALSE(log.contains(u"Modal"_s));
 
     // Into a plain action only the common part goes; no error.
-    TCustomAction plain;
+    TvelCustomAction plain;
     plain.Assign(&source);
     EXPECT_EQ(u"Cows"_s, plain.Caption());
     // Into something that is no action at all: an assignment error.

@@ -149,8 +149,8 @@ TEST(MenuItemTree, BindingCopiesAndClickRunsTheRightHandler)
 {
     TvelMMAction action;
     QStringList log;
-    TComponent *executor = nullptr;
-    action.SetOnExecute(TNotifyEvent([&](TComponent *) {
+    TvelComponent *executor = nullptr;
+    action.SetOnExecute(TvelNotifyEvent([&](TvelComponent *) {
         log.append(u"execute"_s);
         executor = action.ActionComponent();
     }));
@@ -173,7 +173,7 @@ TEST(MenuItemTree, BindingCopiesAndClickRunsTheRightHandler)
     EXPECT_FALSE(item.ViewData()->MouseDown);
 
     // A new execute handler of the action does not reach the item's OnClick.
-    action.SetOnExecute(TNotifyEvent([&](TComponent *) { log.append(u"other"_s); }));
+    action.SetOnExecute(TvelNotifyEvent([&](TvelComponent *) { log.append(u"other"_s); }));
     EXPECT_NE(action.OnExecute(), item.OnClick());
     log.clear();
     item.Click(); // OnClick differs from the action's handler: it runs instead
