@@ -99,6 +99,13 @@ void TvelBaseItemEx::SetParentComponent(TvelComponent *Value)
         SetParent(Value);
 }
 
+void TvelBaseItemEx::SetPopupMenu(QMenu *Value)
+{
+    FPopupMenu = Value;
+    if (Value)
+        FParentPopupMenu = false;
+}
+
 void TvelBaseItemEx::SetEnabled(bool Value)
 {
     if (Value == FEnabled)

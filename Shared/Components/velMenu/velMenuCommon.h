@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QList>
+#include <QMenu>
 #include <QPointer>
 
 #include <functional>
@@ -149,6 +150,10 @@ public:
     void SetHint(const QString &Value) { FHint = Value; }
     bool AutoMenuNumber() const { return FAutoMenuNumber; }
     void SetAutoMenuNumber(bool Value) { FAutoMenuNumber = Value; }
+    // A weak reference: a menu freed elsewhere reads as none.
+    QMenu *PopupMenu() const { return FPopupMenu.data(); }
+    // Storing a menu stops taking the parent's.
+    void SetPopupMenu(QMenu *Value);
     bool ParentPopupMenu() const { return FParentPopupMenu; }
     void SetParentPopupMenu(bool Value) { FParentPopupMenu = Value; }
     QFont Font() const { return FFont; }
@@ -209,6 +214,7 @@ protected:
     TvelNotifyEvent FOnClick;
     QString FHint;
     bool FAutoMenuNumber = false;
+    QPointer<QMenu> FPopupMenu;
     bool FParentPopupMenu = true;
     QFont FFont;
     bool FParentFont = false;

@@ -40,10 +40,14 @@ public:
 
     bool AutoNumberRoot() const { return FAutoNumberRoot; }
     void SetAutoNumberRoot(bool Value);
+    // A weak reference: a menu freed elsewhere reads as none.
+    QMenu *PopupMenu() const { return FPopupMenu.data(); }
+    void SetPopupMenu(QMenu *Value) { FPopupMenu = Value; }
 
 private:
     TvelMenuItemList FMenuItems;
     bool FAutoNumberRoot = false;
+    QPointer<QMenu> FPopupMenu;
 };
 
 // An item with children.

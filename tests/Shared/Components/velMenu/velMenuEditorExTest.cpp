@@ -27,6 +27,14 @@ public:
     int Count = 0;
 };
 
+// Stands for the viewer that shows an item.
+class CountingView : public IvelMenuView
+{
+public:
+    void DoPopup() override { ++Popups; }
+    int Popups = 0;
+};
+
 } // namespace
 
 TEST(MenuItemTree, AutomaticNumbersCountVisibleEntriesAndPositionsCountAll)
@@ -318,4 +326,27 @@ TEST(MenuItemTree, ListEdgesAndClassRegistration)
     EXPECT_EQ(u"TvelSubMenuItemEx"_s, made->ClassName());
     UnregisterMenuEditorClasses();
     EXPECT_EQ(nullptr, CreateMenuItemByClassName(u"TvelMenuItemEx"_s, nullptr));
+}
+
+TEST(MenuItemTree, ClickingASubMenuOpensItThroughItsViewerAndPopupMenusAreWeak)
+{
+    CountingView view;
+    TvelSubMenuItemEx sub;
+    TvelMenuItemEx item;
+    sub.Click(); // no viewer shows it: nothing happens
+    sub.ViewData()->View = &view;
+    item.ViewData()->View = &view;
+    sub.Click();
+    item.Click();
+    EXPECT_EQ(1, view.Popups);
+
+    auto *menu = new QMenu();
+    EXPECT_TRUE(item.ParentPopupMenu());
+    item.SetPopupMenu(menu);
+    EXPECT_FALSE(item.ParentPopupMenu());
+    TvelMenuEditorEx editor;
+    editor.SetPopupMenu(menu);
+    delete menu;
+    EXPECT_EQ(nullptr, item.PopupMenu());
+    EXPECT_EQ(nullptr, editor.PopupMenu());
 }
