@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,123 @@ const Racks &SharedRacks()
 {
     static const Racks racks;
     return racks;
+}
+
+// Racks as the server sends them, with their creation and update times, written as the
+// main window configures the serialiser: local time without zone.
+struct DatedRacks : Racks
+{
+    DatedRacks()
+    {
+        const double base = DateUtils::EncodeDate(2021, 3, 1);
+        for (int i = 0; i < Items.size(); ++i) {
+            Items[i]->SetCreated(TDateTime(base + double(i) / 1000.0));
+            Items[i]->SetUpdated(TDateTime(base + double(i) / 500.0));
+        }
+    }
+};
+
+const DatedRacks &SharedDatedRacks()
+{
+    static const DatedRacks racks;
+    return racks;
+}
+
+std::string BareDateText(double value)
+{
+    const TDateTimeFields f = DateUtils::DecodeDateTime(value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2dT%.2d:%.2d:%.2d.%d", f.Year, f.Month, f.Day, f.Hour, f.Minute,
+                  f.Second, f.MilliSecond);
+    return text;
+}
+
+double BareReadDate(const std::string &text)
+{
+    TDateTimeFields f;
+    std::sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d.%d", &f.Year, &f.Month, &f.Day, &f.Hour, &f.Minute, &f.Second,
+                &f.MilliSecond);
+    return DateUtils::EncodeDateTime(f);
+}
+
+std::string BareDatedRackText()
+{
+    TJsonValue array = TJsonValue::array();
+    for (TRackData *r : SharedDatedRacks().Items) {
+        TJsonValue o = TJsonValue::object();
+        o["ClassName"] = "TRackData";
+        o["CurrentNR"] = r->CurrentNR().Value();
+        o["NewNR"] = r->NewNR().Value();
+        o["MPRID"] = r->MPRID().Value();
+        o["Delete"] = r->Delete().Value();
+        o["Created"] = BareDateText(r->Created().Value().Value);
+        o["Updated"] = BareDateText(r->Updated().Value().Value);
+        o["User"] = r->User().Value();
+        array.push_back(std::move(o));
+    }
+    return array.dump();
+}
+
+void BM_DatedRackList_Write_Serializer(benchmark::State &state)
+{
+    Setup();
+    DefaultJsonDateTimeBehavior = dtbNoTZ;
+    const DatedRacks &racks = SharedDatedRacks();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const QString text = Serialize::ToJson(racks.Items);
+        bytes = std::size_t(text.size());
+        benchmark::DoNotOptimize(text.constData());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+    ResetSerializeOptions();
+}
+
+void BM_DatedRackList_Write_BareLibrary(benchmark::State &state)
+{
+    Setup();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = BareDatedRackText();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(bytes));
+}
+
+void BM_DatedRackList_Read_Serializer(benchmark::State &state)
+{
+    Setup();
+    const QString text = QString::fromStdString(BareDatedRackText());
+    for (auto _ : state) {
+        auto list = Deserialize::FromJSonList<TRackData>(text);
+        benchmark::DoNotOptimize(list.get());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * text.size());
+}
+
+void BM_DatedRackList_Read_BareLibrary(benchmark::State &state)
+{
+    Setup();
+    const std::string text = BareDatedRackText();
+    for (auto _ : state) {
+        const TJsonValue array = TJsonValue::parse(text);
+        std::vector<std::unique_ptr<TRackData>> list;
+        list.reserve(array.size());
+        for (const TJsonValue &o : array) {
+            auto r = std::make_unique<TRackData>();
+            r->SetCurrentNR(o["CurrentNR"].get<qint32>());
+            r->SetNewNR(o["NewNR"].get<qint32>());
+            r->SetMPRID(o["MPRID"].get<qint64>());
+            r->SetDelete(o["Delete"].get<bool>());
+            r->SetCreated(TDateTime(BareReadDate(o["Created"].get_ref<const std::string &>())));
+            r->SetUpdated(TDateTime(BareReadDate(o["Updated"].get_ref<const std::string &>())));
+            r->SetUser(o["User"].get<qint64>());
+            list.push_back(std::move(r));
+        }
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * qint64(text.size()));
 }
 
 std::string BareRackText()
@@ -263,6 +381,10 @@ BENCHMARK(BM_RackList_Write_Serializer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RackList_Write_BareLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RackList_Read_Serializer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RackList_Read_BareLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatedRackList_Write_Serializer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatedRackList_Write_BareLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatedRackList_Read_Serializer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatedRackList_Read_BareLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultFile_Write_Serializer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultFile_Write_BareLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResultFile_Read_Serializer)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Date-time values as JSON text.
@@ -45,6 +46,8 @@ public:
     T *operator[](qsizetype i) const { return FItems.at(i); }
     void Add(T *AItem) { FItems.append(AItem); }
     const QList<T *> &Items() const { return FItems; }
+    // Hands the elements to the caller, who then owns them; the list is left empty.
+    QList<T *> TakeItems() { return std::exchange(FItems, {}); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
 

@@ -200,6 +200,7 @@ struct CacheState
     QRecursiveMutex Lock;
     std::unordered_map<const TClassInfo *, std::unique_ptr<TRttiFieldCache>> FieldCaches;
     QHash<QString, const TClassInfo *> Registry;
+    QList<const TClassInfo *> Order;
 };
 
 CacheState &State()
@@ -250,7 +251,17 @@ void TRttiCacheList::RegisterClass(const TClassInfo &AClass)
 {
     CacheState &s = State();
     QMutexLocker locker(&s.Lock);
+    if (const TClassInfo *old = s.Registry.value(AClass.Name, nullptr))
+        s.Order.removeOne(old);
     s.Registry.insert(AClass.Name, &AClass);
+    s.Order.append(&AClass);
+}
+
+QList<const TClassInfo *> TRttiCacheList::RegisteredClasses()
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    return s.Order;
 }
 
 void TRttiCacheList::ClearCaches()

@@ -2,6 +2,7 @@
 
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "uMultipartFormData.h"
 #include "uSO.h"
 
 #include <QUrl>
@@ -490,6 +491,14 @@ TRestAction *TRestAction::SetContentXWWWForm(const IQueryParams &ANameValues)
     return SetContentXWWWForm(items.join(QLatin1Char('&')));
 }
 
+TRestAction *TRestAction::SetContentMultipart(TvmMultipartFormData &AMultipartFormData)
+{
+    // Appended at the current end: a text set before stays in front of the body.
+    FContentStream.append(AMultipartFormData.Stream()->data());
+    FContentType = QStringLiteral("multipart/form-data; boundary=") + AMultipartFormData.Boundary();
+    return this;
+}
+
 TRestAction *TRestAction::SetContentFile(const QString &AContentFile)
 {
     FContentFile = AContentFile;
@@ -734,7 +743,7 @@ TBaseRestActionManager::TBaseRestActionManager()
     while (FFreeConnections.size() < ConnectionCount) {
         auto connection = std::make_unique<TvmHTTPClient>();
         connection->SetAcceptEncoding(QStringLiteral("gzip, deflate"));
-        connection->SetUserAgent(QStringLiteral("VELMORA-Tarn Rest Client"));
+        connection->SetUserAgent(GetUserAgent());
         FFreeConnections.push_back(connection.get());
         FAllConnections.push_back(std::move(connection));
     }
@@ -818,6 +827,21 @@ void TBaseRestActionManager::ReleaseConnection(TvmHTTPClient *AConnection)
         FFreeConnections.push_back(AConnection);
 }
 
+TvmHTTPClient *TBaseRestActionManager::TakeConnection(bool ASynchronous)
+{
+    // A connection that has just reported back may still be winding down on its worker: it
+    // can take a queued request at once, but a synchronous one gets the longest idle.
+    TvmHTTPClient *connection;
+    if (ASynchronous) {
+        connection = FFreeConnections.front();
+        FFreeConnections.pop_front();
+    } else {
+        connection = FFreeConnections.back();
+        FFreeConnections.pop_back();
+    }
+    return connection;
+}
+
 IRestResultPtr TBaseRestActionManager::LoadResult(const THTTPResponse *AResponse) const
 {
     auto result = std::make_shared<TRestResult>();
@@ -837,8 +861,7 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
     QByteArray content = AAction->ContentStream();
     QBuffer source(&content);
     source.open(QIODevice::ReadOnly);
-    TvmHTTPClient *connection = FFreeConnections.back();
-    FFreeConnections.pop_back();
+    TvmHTTPClient *connection = TakeConnection(true);
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });
 
     connection->SetAsynchronous(false);
@@ -907,8 +930,7 @@ void TBaseRestActionManager::ProcessActionQueue()
     // One connection always stays free for synchronous requests.
     while (!FActionQueue.isEmpty() && FFreeConnections.size() > 1) {
         TRestAction *action = FActionQueue.dequeue();
-        TvmHTTPClient *connection = FFreeConnections.back();
-        FFreeConnections.pop_back();
+        TvmHTTPClient *connection = TakeConnection(false);
         try {
             StartAction(action, connection);
         } catch (...) {
@@ -973,7 +995,8 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
 {
     // Whatever the procedures do, the indicator goes, the connection returns, the action is
     // released and the queue moves on; their exceptions stop here (none crosses the loop).
-    ReleaseConnection(AConnection);
+    // The connection returns only after the procedures: its worker still waits for this
+    // hand-over, so a synchronous request from a procedure must not take it.
     try {
         if (AAction->BusyManager())
             AAction->BusyManager()->HideBusy();
@@ -994,6 +1017,7 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
     } catch (...) {
         qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
     }
+    ReleaseConnection(AConnection);
     delete AAction;
     ProcessActionQueue();
 }
@@ -1006,7 +1030,6 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
     if (AResponse && AResponse->StatusCode == 401 && action->AuthenticationMode() == amOAuth2 &&
         action->FOAuth2Repeats == 0) {
         ++action->FOAuth2Repeats;
-        ReleaseConnection(ASender);
         bool again = false;
         try {
             ClearCredentials();
@@ -1015,6 +1038,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
         } catch (...) {
             qWarning("Token request: %s", qUtf8Printable(ExceptionText(std::current_exception())));
         }
+        ReleaseConnection(ASender);
         if (again) {
             EnqueueAction(action);
             return;
@@ -1024,6 +1048,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
             if (action->BusyManager())
                 action->BusyManager()->HideBusy();
         } catch (...) {
+            qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
         }
         delete action;
         ProcessActionQueue();

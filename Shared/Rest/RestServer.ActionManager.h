@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -135,6 +136,7 @@ public:
     TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
     TRestAction *SetContentXWWWForm(const QString &AContent);
     TRestAction *SetContentXWWWForm(const IQueryParams &ANameValues);
+    TRestAction *SetContentMultipart(TvmMultipartFormData &AMultipartFormData);
     TRestAction *SetContentFile(const QString &AContentFile);
 
     void Abort() { FAborted = true; }
@@ -392,6 +394,7 @@ private:
     void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
     // Takes the connection back: no action, no dictionary entry, on the free stack.
     void ReleaseConnection(TvmHTTPClient *AConnection);
+    TvmHTTPClient *TakeConnection(bool ASynchronous);
     // Loads a result from the response; a body that cannot be decoded gives an unsuccessful
     // result carrying the decoder's message instead of an exception.
     IRestResultPtr LoadResult(const THTTPResponse *AResponse) const;
@@ -405,7 +408,8 @@ private:
     void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
 
     std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
-    std::vector<TvmHTTPClient *> FFreeConnections;
+    // Free connections, the most recently returned at the back.
+    std::deque<TvmHTTPClient *> FFreeConnections;
     QHash<const void *, TRestAction *> FConnections;
     QString FClientID;
     QString FDeviceID;

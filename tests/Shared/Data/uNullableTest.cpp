@@ -179,9 +179,11 @@ TEST(Nullable, FactoriesTurnZeroAndEmptyIntoNull)
     EXPECT_TRUE(NString(u""_s).HasValue());
     EXPECT_FALSE(NString::EmptyAsNull(QString()).HasValue());
     EXPECT_EQ(u"x"_s, NString::EmptyAsNull(u"x"_s).Value());
-    NInt cleared(4);
+    NInt64 cleared(qint64(4));
     cleared = nullptr;
     EXPECT_FALSE(cleared.HasValue());
+    cleared = 0;
+    EXPECT_TRUE(cleared.HasValue()) << "the literal 0 is a value, not nil";
 }
 
 TEST(Nullable, DateAndObjectViews)
