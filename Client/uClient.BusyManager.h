@@ -1,0 +1,33 @@
+#pragma once
+
+#include "RestServer.Base.BusyManager.h"
+
+#include <memory>
+
+class TBusy;
+
+// The client's busy manager: the hourglass cursor plus the busy form. Main thread only.
+class TQORBusyManager : public TBaseBusyManager
+{
+public:
+    TQORBusyManager();
+    ~TQORBusyManager() override;
+
+    void ShowBusy(const QString &AMessage1, const QString &AMessage2, int AProgressMax,
+                  const TNotifyEvent &AOnCancelEvent) override;
+    void UpdateBusy(const QString &AMessage1, const QString &AMessage2, int AProgressPosition) override;
+    void HideBusy() override;
+    void SetAviFilename(const QString &AFilename) override;
+
+    TBusy &Busy() const { return *FvelBusy; }
+
+private:
+    std::unique_ptr<TBusy> FvelBusy;
+    // The hourglass is one setting, not a stack: nested shows keep one override.
+    bool FCursorSet = false;
+};
+
+// The class registered in the manager container.
+class TBusyManager : public TQORBusyManager
+{
+};

@@ -1,0 +1,182 @@
+#include "JsonWrapper.h"
+
+#include <charconv>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace Json {
+
+namespace {
+
+[[noreturn]] void RaiseCast(const TJsonValue &v, const char16_t *target)
+{
+    throw EJsonCastError(u"JSON type error: %1 cannot be read as %2"_s.arg(KindName(v), QString::fromUtf16(target)));
+}
+
+bool ParseInteger(const std::string &s, qint64 &out)
+{
+    const char *b = s.data();
+    const char *e = b + s.size();
+    if (b != e && *b == '+')
+        ++b;
+    auto r = std::from_chars(b, e, out);
+    return b != e && r.ec == std::errc() && r.ptr == e;
+}
+
+} // namespace
+
+QString KindName(const TJsonValue &v)
+{
+    switch (v.type()) {
+    case TJsonValue::value_t::null:
+        return u"null"_s;
+    case TJsonValue::value_t::object:
+        return u"object"_s;
+    case TJsonValue::value_t::array:
+        return u"array"_s;
+    case TJsonValue::value_t::string:
+        return u"string"_s;
+    case TJsonValue::value_t::boolean:
+        return u"Boolean"_s;
+    case TJsonValue::value_t::number_float:
+        return u"float"_s;
+    case TJsonValue::value_t::number_integer:
+    case TJsonValue::value_t::number_unsigned:
+        return u"integer"_s;
+    default:
+        return u"binary"_s;
+    }
+}
+
+TJsonValue Parse(const char *AText, std::size_t ALength)
+{
+    try {
+        return TJsonValue::parse(AText, AText + ALength);
+    } catch (const nlohmann::json::exception &e) {
+        throw EJsonParserError(u"JSON parse error: "_s + QString::fromUtf8(e.what()));
+    }
+}
+
+TJsonValue Parse(const QString &AText)
+{
+    const QByteArray utf8 = AText.toUtf8();
+    return Parse(utf8.constData(), std::size_t(utf8.size()));
+}
+
+std::string Dump(const TJsonValue &AValue, bool ACompact)
+{
+    return AValue.dump(ACompact ? -1 : 2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+qint64 AsInt64(const TJsonValue &v)
+{
+    switch (v.type()) {
+    case TJsonValue::value_t::null:
+        return 0;
+    case TJsonValue::value_t::number_integer:
+        return v.get<qint64>();
+    case TJsonValue::value_t::number_unsigned:
+        return qint64(v.get<quint64>());
+    case TJsonValue::value_t::number_float:
+        return qint64(std::trunc(v.get<double>()));
+    case TJsonValue::value_t::boolean:
+        return v.get<bool>() ? 1 : 0;
+    case TJsonValue::value_t::string: {
+        qint64 out = 0;
+        if (ParseInteger(v.get_ref<const std::string &>(), out))
+            return out;
+        RaiseCast(v, u"integer");
+    }
+    default:
+        RaiseCast(v, u"integer");
+    }
+}
+
+qint32 AsInteger(const TJsonValue &v)
+{
+    return qint32(quint32(quint64(AsInt64(v))));
+}
+
+double AsFloat(const TJsonValue &v)
+{
+    switch (v.type()) {
+    case TJsonValue::value_t::null:
+        return 0;
+    case TJsonValue::value_t::number_integer:
+    case TJsonValue::value_t::number_unsigned:
+    case TJsonValue::value_t::number_float:
+        return v.get<double>();
+    case TJsonValue::value_t::boolean:
+        return v.get<bool>() ? 1 : 0;
+    case TJsonValue::value_t::string: {
+        bool ok = false;
+        const double d = QString::fromStdString(v.get_ref<const std::string &>()).toDouble(&ok);
+        if (ok)
+            return d;
+        RaiseCast(v, u"float");
+    }
+    default:
+        RaiseCast(v, u"float");
+    }
+}
+
+QString AsString(const TJsonValue &v)
+{
+    switch (v.type()) {
+    case TJsonValue::value_t::null:
+        return QString();
+    case TJsonValue::value_t::string:
+        return QString::fromStdString(v.get_ref<const std::string &>());
+    case TJsonValue::value_t::boolean:
+        return v.get<bool>() ? u"true"_s : u"false"_s;
+    case TJsonValue::value_t::number_integer:
+    case TJsonValue::value_t::number_unsigned:
+    case TJsonValue::value_t::number_float:
+        return QString::fromStdString(v.dump());
+    default:
+        RaiseCast(v, u"string");
+    }
+}
+
+bool AsBoolean(const TJsonValue &v)
+{
+    switch (v.type()) {
+    case TJsonValue::value_t::null:
+        return false;
+    case TJsonValue::value_t::boolean:
+        return v.get<bool>();
+    case TJsonValue::value_t::number_integer:
+    case TJsonValue::value_t::number_unsigned:
+    case TJsonValue::value_t::number_float:
+        return v.get<double>() != 0;
+    case TJsonValue::value_t::string: {
+        const QString s = QString::fromStdString(v.get_ref<const std::string &>());
+        if (s.compare(u"true"_s, Qt::CaseInsensitive) == 0)
+            return true;
+        if (s.compare(u"false"_s, Qt::CaseInsensitive) == 0)
+            return false;
+        RaiseCast(v, u"Boolean");
+    }
+    default:
+        RaiseCast(v, u"Boolean");
+    }
+}
+
+const TJsonValue *AsObject(const TJsonValue &v)
+{
+    if (v.is_null())
+        return nullptr;
+    if (!v.is_object())
+        RaiseCast(v, u"object");
+    return &v;
+}
+
+const TJsonValue &AsArray(const TJsonValue &v)
+{
+    if (!v.is_array())
+        RaiseCast(v, u"array");
+    return v;
+}
+
+} // namespace Json

@@ -1,0 +1,806 @@
+#include "uSO.h"
+
+#include <QDate>
+
+#include <cmath>
+#include <ctime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 MsPerDay = 86400000;
+
+qint64 FloorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// Zone arithmetic treats a day-count value as a plain line of milliseconds.
+qint64 ToLinearMs(double value)
+{
+    return qint64(std::llround(value * double(MsPerDay)));
+}
+
+double FromLinearMs(qint64 ms)
+{
+    return double(ms) / double(MsPerDay);
+}
+
+int CurrentYear()
+{
+    return QDate::currentDate().year();
+}
+
+// Seconds east of UTC of the local calendar time f. The zone database has no rules of its
+// own before 1970 (every time-only value lies on 1899-12-30), so such dates use the rules
+// of the current year for the same day; a time thus keeps its offset.
+bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
+{
+    int year = f.Year;
+    int day = f.Day;
+    if (year < 1970) {
+        year = CurrentYear();
+        if (f.Month == 2 && day == 29 && !QDate::isLeapYear(year))
+            day = 28;
+    }
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = f.Month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = f.Hour;
+    tm.tm_min = f.Minute;
+    tm.tm_sec = f.Second;
+    tm.tm_isdst = -1;
+    if (std::mktime(&tm) == std::time_t(-1) && tm.tm_year != 69)
+        return false;
+    offset = tm.tm_gmtoff;
+    return true;
+}
+
+// Seconds east of UTC at the UTC calendar time f (same rule for dates before 1970).
+bool UtcOffsetSeconds(const TDateTimeFields &f, long &offset)
+{
+    int year = f.Year;
+    int day = f.Day;
+    if (year < 1970) {
+        year = CurrentYear();
+        if (f.Month == 2 && day == 29 && !QDate::isLeapYear(year))
+            day = 28;
+    }
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = f.Month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = f.Hour;
+    tm.tm_min = f.Minute;
+    tm.tm_sec = f.Second;
+    const std::time_t t = timegm(&tm);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return false;
+    offset = local.tm_gmtoff;
+    return true;
+}
+
+TDateTimeFields LinearFields(double value)
+{
+    const qint64 ms = ToLinearMs(value);
+    const qint64 days = FloorDiv(ms, MsPerDay);
+    const qint64 rest = ms - days * MsPerDay;
+    TDateTimeFields f = DateUtils::DecodeDateTime(double(days));
+    f.Hour = int(rest / 3600000);
+    f.Minute = int(rest / 60000 % 60);
+    f.Second = int(rest / 1000 % 60);
+    f.MilliSecond = int(rest % 1000);
+    return f;
+}
+
+QString Pad(int value, int width)
+{
+    return u"%1"_s.arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString FieldsText(const TDateTimeFields &f, JsonUtils::TJsonDateTimeFormat format)
+{
+    const QString time =
+        Pad(f.Hour, 2) + u':' + Pad(f.Minute, 2) + u':' + Pad(f.Second, 2) + u'.' + QString::number(f.MilliSecond);
+    const QString date = Pad(f.Year, 4) + u'-' + Pad(f.Month, 2) + u'-' + Pad(f.Day, 2);
+    switch (format) {
+    case JsonUtils::dtfDate:
+        return date;
+    case JsonUtils::dtfTime:
+        return time;
+    default:
+        return date + u'T' + time;
+    }
+}
+
+QChar At(QStringView s, qsizetype p)
+{
+    return p < s.size() ? s[p] : QChar();
+}
+
+// True when a text starts like a date: an optional "-", digits, "-", a digit.
+bool CarriesDate(QStringView s)
+{
+    qsizetype p = 0;
+    if (At(s, p) == u'-')
+        ++p;
+    const qsizetype start = p;
+    while (At(s, p).isDigit() && At(s, p).unicode() < 128)
+        ++p;
+    return p > start && At(s, p) == u'-' && At(s, p + 1).isDigit();
+}
+
+} // namespace
+
+qsizetype ReadDecimalDigits(QStringView AText, qsizetype P, qint64 &AValue, int AMaxCount)
+{
+    AValue = 0;
+    int count = 0;
+    while (count < AMaxCount && P < AText.size() && AText[P] >= u'0' && AText[P] <= u'9') {
+        AValue = AValue * 10 + (AText[P].unicode() - u'0');
+        ++P;
+        ++count;
+    }
+    return P;
+}
+
+TDateTime UtcToLocalDateTime(TDateTime AValue)
+{
+    long offset = 0;
+    if (!UtcOffsetSeconds(LinearFields(AValue.Value), offset))
+        return AValue;
+    return TDateTime(FromLinearMs(ToLinearMs(AValue.Value) + qint64(offset) * 1000));
+}
+
+QString FormatLocalDateTimeJson(JsonUtils::TJsonDateTimeFormat AFormat, TJsonDateTimeBehavior ABehavior,
+                                TDateTime AValue)
+{
+    const TDateTimeFields f = DateUtils::DecodeDateTime(AValue.Value);
+    QString text = FieldsText(f, AFormat);
+    if (ABehavior != dtbNormal || AFormat == JsonUtils::dtfDate)
+        return text;
+    long offset = 0;
+    if (!LocalOffsetSeconds(f, offset))
+        return text;
+    if (offset == 0)
+        return text + u'Z';
+    const long magnitude = offset < 0 ? -offset : offset;
+    text += offset < 0 ? u'-' : u'+';
+    return text + Pad(int(magnitude / 3600), 2) + u':' + Pad(int(magnitude / 60 % 60), 2);
+}
+
+QString JsonUtils::DateTimeToJSON(TDateTime AValue, TJsonDateTimeFormat ADateTimeFormat,
+                                  TJsonDateTimeBehavior ADateTimeBehavior)
+{
+    const TJsonDateTimeBehavior behavior =
+        ADateTimeBehavior == dtbUseGlobal ? DefaultJsonDateTimeBehavior : ADateTimeBehavior;
+    if (behavior != dtbNormalAsUTC)
+        return FormatLocalDateTimeJson(ADateTimeFormat, behavior, AValue);
+    TDateTimeFields f = DateUtils::DecodeDateTime(AValue.Value);
+    long offset = 0;
+    if (LocalOffsetSeconds(f, offset))
+        f = LinearFields(FromLinearMs(ToLinearMs(AValue.Value) - qint64(offset) * 1000));
+    // A date is written as the full UTC date-time of its local midnight.
+    return FieldsText(f, ADateTimeFormat == dtfTime ? dtfTime : dtfDateTime) + u'Z';
+}
+
+TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat ADateTimeFormat)
+{
+    if (Value.isEmpty())
+        return TDateTime(0);
+    // Arrays of times are written as full date-times: read such a text in full and keep
+    // its time of day.
+    if (ADateTimeFormat == dtfTime && CarriesDate(Value)) {
+        const TDateTime full = JSONToDateTime(Value, dtfDateTime);
+        return TDateTime(DateUtils::TimeOf(full.Value));
+    }
+    const QString text = ADateTimeFormat == dtfTime ? u'T' + Value : Value;
+    const QStringView s(text);
+    qsizetype p = 0;
+    qint64 n = 0;
+
+    if (s.startsWith(u"/Date("_s)) {
+        p = 6;
+        // A "-" right after the parenthesis is the sign of the count.
+        const bool negative = At(s, p) == u'-';
+        if (negative)
+            ++p;
+        qint64 count = 0;
+        p = ReadDecimalDigits(s, p, count, 19);
+        if (At(s, p) == u'+' || At(s, p) == u'-')
+            p = ReadDecimalDigits(s, p + 1, n, 19);
+        if (s.mid(p) != u")/"_s)
+            return TDateTime(0);
+        if (negative)
+            count = -count;
+        return UtcToLocalDateTime(TDateTime(25569.0 + double(count) / double(MsPerDay)));
+    }
+
+    qint64 year = 1899, month = 12, day = 30;
+    if (At(s, 0) != u'T') {
+        if (At(s, p) == u'-')
+            ++p;
+        qsizetype q = ReadDecimalDigits(s, p, year, 4);
+        if (q == p || At(s, q) != u'-')
+            return TDateTime(0);
+        p = ReadDecimalDigits(s, q + 1, month, 2);
+        if (p == q + 1 || At(s, p) != u'-')
+            return TDateTime(0);
+        q = ReadDecimalDigits(s, p + 1, day, 2);
+        if (q == p + 1)
+            return TDateTime(0);
+        p = q;
+    }
+    double result = DateUtils::EncodeDate(int(year), int(month), int(day));
+    if (At(s, p) != u'T')
+        return TDateTime(result);
+
+    qint64 hour = 0, minute = 0, second = 0, milli = 0;
+    p = ReadDecimalDigits(s, p + 1, hour, 2);
+    if (At(s, p) != u':')
+        return TDateTime(result);
+    p = ReadDecimalDigits(s, p + 1, minute, 2);
+    if (At(s, p) == u':') {
+        p = ReadDecimalDigits(s, p + 1, second, 2);
+        if (At(s, p) == u'.') {
+            p = ReadDecimalDigits(s, p + 1, milli, 3);
+            // Further fraction digits are skipped so that the zone is still read.
+            while (At(s, p) >= u'0' && At(s, p) <= u'9')
+                ++p;
+        }
+    }
+    result += DateUtils::EncodeTime(int(hour), int(minute), int(second), int(milli));
+
+    const QChar zone = At(s, p);
+    if (zone == u'Z')
+        return UtcToLocalDateTime(TDateTime(result));
+    if (zone == u'+' || zone == u'-') {
+        qint64 zh = 0, zm = 0;
+        p = ReadDecimalDigits(s, p + 1, zh, 2);
+        if (At(s, p) == u':')
+            ++p;
+        ReadDecimalDigits(s, p, zm, 2);
+        const double offset = DateUtils::EncodeTime(int(zh), int(zm), 0, 0);
+        result = zone == u'+' ? result - offset : result + offset;
+        return UtcToLocalDateTime(TDateTime(result));
+    }
+    return TDateTime(result);
+}
+
+// Writer
+
+namespace {
+
+std::string ClassNameKey()
+{
+    return JsonFieldNameCase == 2 ? std::string("className") : std::string("ClassName");
+}
+
+std::string DateText(double value, JsonUtils::TJsonDateTimeFormat format, TJsonDateTimeBehavior behavior)
+{
+    return JsonUtils::DateTimeToJSON(TDateTime(value), format, behavior).toStdString();
+}
+
+template <class X> const VMNullable<X> &Nullable(const void *p)
+{
+    return *static_cast<const VMNullable<X> *>(p);
+}
+
+template <class X> VMNullable<X> &Nullable(void *p)
+{
+    return *static_cast<VMNullable<X> *>(p);
+}
+
+void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bool includeNoStore, bool alwaysClassName)
+{
+    const TArrayOps &ops = *f.RttiField()->Ops->Array;
+    const qsizetype count = ops.Count(p);
+    if (count == 0)
+        return;
+    if (ops.ElementKind == TArrayElementKind::Unsupported)
+        throw Exception(u"Array Element type not supported"_s);
+    if (ops.ElementKind == TArrayElementKind::Unclassified)
+        return;
+    TJsonValue array = TJsonValue::array();
+    for (qsizetype i = 0; i < count; ++i) {
+        switch (ops.ElementKind) {
+        case TArrayElementKind::Class: {
+            TSerializableObject *item = ops.ObjectAt(p, i);
+            // A nil element is written as JSON null.
+            if (item)
+                array.push_back(Serialize::DoToJsonObject(item, includeNoStore, alwaysClassName));
+            else
+                array.push_back(nullptr);
+            break;
+        }
+        case TArrayElementKind::Integer:
+        case TArrayElementKind::Int64:
+        case TArrayElementKind::Ordinal:
+            array.push_back(ops.ValueAt(p, i).IntValue());
+            break;
+        case TArrayElementKind::String:
+            array.push_back(ops.ValueAt(p, i).TextValue().toStdString());
+            break;
+        case TArrayElementKind::DateTime:
+        case TArrayElementKind::Date:
+        case TArrayElementKind::Time:
+            array.push_back(
+                DateText(ops.ValueAt(p, i).DoubleValue(), JsonUtils::dtfDateTime, f.JsonDateTimeBehavior()));
+            break;
+        case TArrayElementKind::Float:
+            array.push_back(ops.ValueAt(p, i).DoubleValue());
+            break;
+        default:
+            break;
+        }
+    }
+    result[f.JsonKey()] = std::move(array);
+}
+
+void WriteField(TJsonValue &result, const TRttiCachedField &f, const TSerializableObject *object, bool includeNoStore,
+                bool alwaysClassName)
+{
+    const void *p = f.FieldAddress(object);
+    const std::string &key = f.JsonKey();
+    const TJsonDateTimeBehavior behavior = f.JsonDateTimeBehavior();
+    switch (f.ValueType()) {
+    case rftInteger:
+        result[key] = *static_cast<const qint32 *>(p);
+        break;
+    case rftInt64:
+        result[key] = *static_cast<const qint64 *>(p);
+        break;
+    case rftString:
+        result[key] = static_cast<const QString *>(p)->toStdString();
+        break;
+    case rftFloat:
+        result[key] = *static_cast<const double *>(p);
+        break;
+    case rftCurrency:
+        result[key] = static_cast<const Currency *>(p)->ToDouble();
+        break;
+    case rftDateTime:
+        result[key] = DateText(static_cast<const TDateTime *>(p)->Value, JsonUtils::dtfDateTime, behavior);
+        break;
+    case rftDate:
+        result[key] = DateText(std::trunc(static_cast<const TDate *>(p)->Value), JsonUtils::dtfDate, behavior);
+        break;
+    case rftTime: {
+        const double v = static_cast<const TTime *>(p)->Value;
+        result[key] = DateText(v - std::trunc(v), JsonUtils::dtfTime, behavior);
+        break;
+    }
+    case rftBoolean:
+        result[key] = *static_cast<const bool *>(p);
+        break;
+    case rftEnumeration:
+        result[key] = f.RttiField()->Ops->GetOrdinal(p);
+        break;
+    case rftDynArray:
+        WriteArray(result, f, p, includeNoStore, alwaysClassName);
+        break;
+    case rftClass:
+        if (TSerializableObject *nested = f.RttiField()->Ops->GetObject(p))
+            result[key] = Serialize::DoToJsonObject(nested, includeNoStore, alwaysClassName);
+        break;
+    case rftGuid:
+        result[key] = static_cast<const TGUID *>(p)->ToString().toStdString();
+        break;
+    case rftSerializableStream:
+        if (TSerializableStream *stream = f.RttiField()->Ops->GetStream(p))
+            result[key] = stream->GetForJsonUtf8();
+        break;
+    case rftNullableString:
+        if (const auto &v = Nullable<QString>(p); v.HasValue())
+            result[key] = v.Value().toStdString();
+        break;
+    case rftNullableInt64:
+        if (const auto &v = Nullable<qint64>(p); v.HasValue())
+            result[key] = v.Value();
+        break;
+    case rftNullableInteger:
+        if (const auto &v = Nullable<qint32>(p); v.HasValue())
+            result[key] = v.Value();
+        break;
+    case rftNullableDouble:
+        if (const auto &v = Nullable<double>(p); v.HasValue())
+            result[key] = v.Value();
+        break;
+    case rftNullableCurrency:
+        if (const auto &v = Nullable<Currency>(p); v.HasValue())
+            result[key] = v.Value().ToDouble();
+        break;
+    case rftNullableGuid:
+        if (const auto &v = Nullable<TGUID>(p); v.HasValue())
+            result[key] = v.Value().ToString().toStdString();
+        break;
+    case rftNullableDateTime:
+        if (const auto &v = Nullable<TDateTime>(p); v.HasValue())
+            result[key] = DateText(v.Value().Value, JsonUtils::dtfDateTime, behavior);
+        break;
+    case rftNullableDate:
+        if (const auto &v = Nullable<TDate>(p); v.HasValue())
+            result[key] = DateText(std::trunc(v.Value().Value), JsonUtils::dtfDate, behavior);
+        break;
+    case rftNullableTime:
+        if (const auto &v = Nullable<TTime>(p); v.HasValue())
+            result[key] = DateText(v.Value().Value - std::trunc(v.Value().Value), JsonUtils::dtfTime, behavior);
+        break;
+    case rftNullableBoolean:
+        if (const auto &v = Nullable<bool>(p); v.HasValue())
+            result[key] = v.Value();
+        break;
+    case rftNullableUInt64:
+    case rftUnknown:
+        break;
+    }
+}
+
+} // namespace
+
+TJsonBaseObject Serialize::DoToJsonObject(TSerializableObject *AObject, bool AIncludeNoStore,
+                                          bool AAlwaysSerializeClassName)
+{
+    AObject->DoBeforeSerialize();
+    const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(AObject);
+    TJsonBaseObject result = TJsonBaseObject::object();
+    if (AAlwaysSerializeClassName || AlwaysSerializeClassName)
+        result[ClassNameKey()] = AObject->ClassName().toStdString();
+    for (const TRttiCachedField &f : cache.SerializableFields()) {
+        if (f.HasNoStoreAttribute() && !AIncludeNoStore)
+            continue;
+        WriteField(result, f, AObject, AIncludeNoStore, AAlwaysSerializeClassName);
+    }
+    AObject->DoAfterSerialize(result);
+    return result;
+}
+
+QString Serialize::JsonText(const TJsonValue &AValue)
+{
+    return QString::fromStdString(Json::Dump(AValue, SerializeCompactJson));
+}
+
+QString Serialize::ToJson(TSerializableObject *AObject, bool AIncludeNoStore, bool AAlwaysSerializeClassName)
+{
+    if (!AObject)
+        return QString();
+    return JsonText(DoToJsonObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName));
+}
+
+// Reader
+
+namespace {
+
+QString ClassNameMember(const TJsonValue &object)
+{
+    auto it = object.find(ClassNameKey());
+    if (it == object.end())
+        return QString();
+    return Json::AsString(*it);
+}
+
+[[noreturn]] void RaiseNotInCache(const QString &name)
+{
+    throw Exception(u"Class \"%1\" not in class cache"_s.arg(name));
+}
+
+const TClassInfo &NestedClass(const TJsonValue &object, const TClassInfo &declared)
+{
+    const QString member = ClassNameMember(object);
+    const TClassInfo *found = nullptr;
+    if (member.compare(declared.Name, Qt::CaseInsensitive) == 0) {
+        found = TRttiCacheList::GetClass(declared.Name);
+        if (!found)
+            RaiseNotInCache(declared.Name);
+    } else {
+        found = TRttiCacheList::GetClass(member);
+        if (!found)
+            found = TRttiCacheList::GetClass(declared.Name);
+        if (!found)
+            RaiseNotInCache(member);
+    }
+    if (!found->InheritsFrom(declared))
+        throw EInvalidCast();
+    return *found;
+}
+
+TSerializableObject *NewObject(const TClassInfo &cls)
+{
+    TBaseSerializableObject *created = cls.CreateInstance();
+    if (!created)
+        throw EInvalidCast();
+    // Every class that inherits a serialisable declared class is itself serialisable.
+    return static_cast<TSerializableObject *>(created);
+}
+
+TSerializableObject *ReadArrayElement(const TJsonValue &element, const TClassInfo &elementClass, bool ignoreMissing)
+{
+    const TJsonValue *object = Json::AsObject(element);
+    if (!object)
+        return nullptr;
+    const QString member = ClassNameMember(*object);
+    const TClassInfo *cls = member.isEmpty() ? nullptr : TRttiCacheList::GetClass(member);
+    if (!cls)
+        cls = &elementClass;
+    if (!cls->InheritsFrom(elementClass))
+        throw EInvalidCast();
+    std::unique_ptr<TSerializableObject> item(NewObject(*cls));
+    Deserialize::DoProcessJSon(item.get(), *object, ignoreMissing);
+    return item.release();
+}
+
+void ReadArray(const TRttiCachedField &f, void *p, const TJsonValue *value, bool ignoreMissing)
+{
+    const TArrayOps &ops = *f.RttiField()->Ops->Array;
+    const TJsonValue *array = value ? &Json::AsArray(*value) : nullptr;
+    const qsizetype count = array ? qsizetype(array->size()) : 0;
+    if (count > 0 && ops.ElementKind == TArrayElementKind::Unsupported)
+        throw Exception(u"Array element type not supported"_s);
+
+    // The new array replaces the field only once it is complete, so a failed read leaves
+    // the field with its old, still valid elements.
+    struct TempArray
+    {
+        const TArrayOps &Ops;
+        void *Array;
+        ~TempArray()
+        {
+            Ops.FreeObjects(Array);
+            Ops.DeleteArray(Array);
+        }
+    } temp{ops, ops.NewArray()};
+
+    if (ops.ElementKind == TArrayElementKind::Unclassified) {
+        ops.Resize(temp.Array, count);
+    } else {
+        for (qsizetype i = 0; i < count; ++i) {
+            const TJsonValue &element = (*array)[std::size_t(i)];
+            switch (ops.ElementKind) {
+            case TArrayElementKind::Class: {
+                TSerializableObject *item = ReadArrayElement(element, *ops.ElementClass(), ignoreMissing);
+                ops.AppendObject(temp.Array, item);
+                break;
+            }
+            case TArrayElementKind::Integer:
+                ops.AppendValue(temp.Array, TVariant(Json::AsInteger(element)));
+                break;
+            case TArrayElementKind::Int64:
+            case TArrayElementKind::Ordinal:
+                ops.AppendValue(temp.Array, TVariant(Json::AsInt64(element)));
+                break;
+            case TArrayElementKind::String:
+                ops.AppendValue(temp.Array, TVariant(Json::AsString(element)));
+                break;
+            case TArrayElementKind::DateTime:
+                ops.AppendValue(
+                    temp.Array,
+                    TVariant(JsonUtils::JSONToDateTime(Json::AsString(element), JsonUtils::dtfDateTime).Value));
+                break;
+            case TArrayElementKind::Date:
+                ops.AppendValue(temp.Array,
+                                TVariant(JsonUtils::JSONToDateTime(Json::AsString(element), JsonUtils::dtfDate).Value));
+                break;
+            case TArrayElementKind::Time:
+                ops.AppendValue(temp.Array,
+                                TVariant(JsonUtils::JSONToDateTime(Json::AsString(element), JsonUtils::dtfTime).Value));
+                break;
+            case TArrayElementKind::Float:
+                ops.AppendValue(temp.Array, TVariant(Json::AsFloat(element)));
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    ops.FreeObjects(p);
+    ops.Swap(p, temp.Array);
+}
+
+double ReadDate(const TJsonValue &v, JsonUtils::TJsonDateTimeFormat format)
+{
+    return JsonUtils::JSONToDateTime(Json::AsString(v), format).Value;
+}
+
+void ReadScalar(const TRttiCachedField &f, void *p, const TJsonValue *v)
+{
+    // v is nullptr for a missing member: the field gets its kind's default.
+    switch (f.ValueType()) {
+    case rftInteger:
+        *static_cast<qint32 *>(p) = v ? Json::AsInteger(*v) : 0;
+        break;
+    case rftInt64:
+        *static_cast<qint64 *>(p) = v ? Json::AsInt64(*v) : 0;
+        break;
+    case rftString:
+        *static_cast<QString *>(p) = v ? Json::AsString(*v) : QString();
+        break;
+    case rftFloat:
+        *static_cast<double *>(p) = v ? Json::AsFloat(*v) : 0;
+        break;
+    case rftCurrency:
+        *static_cast<Currency *>(p) = v ? Currency::FromDouble(Json::AsFloat(*v)) : Currency();
+        break;
+    case rftDateTime:
+        *static_cast<TDateTime *>(p) = TDateTime(v ? ReadDate(*v, JsonUtils::dtfDateTime) : 0);
+        break;
+    case rftDate:
+        *static_cast<TDate *>(p) = TDate(v ? std::trunc(ReadDate(*v, JsonUtils::dtfDate)) : 0);
+        break;
+    case rftTime: {
+        const double t = v ? ReadDate(*v, JsonUtils::dtfTime) : 0;
+        *static_cast<TTime *>(p) = TTime(t - std::trunc(t));
+        break;
+    }
+    case rftBoolean:
+        *static_cast<bool *>(p) = v ? Json::AsBoolean(*v) : false;
+        break;
+    case rftEnumeration:
+        f.RttiField()->Ops->SetOrdinal(p, v ? Json::AsInteger(*v) : 0);
+        break;
+    case rftGuid:
+        *static_cast<TGUID *>(p) = v ? TGUID::FromString(Json::AsString(*v)) : TGUID();
+        break;
+    case rftNullableString:
+        Nullable<QString>(p) = v ? VMNullable<QString>(Json::AsString(*v)) : VMNullable<QString>();
+        break;
+    case rftNullableInt64:
+        Nullable<qint64>(p) = v ? VMNullable<qint64>(Json::AsInt64(*v)) : VMNullable<qint64>();
+        break;
+    case rftNullableInteger:
+        Nullable<qint32>(p) = v ? VMNullable<qint32>(Json::AsInteger(*v)) : VMNullable<qint32>();
+        break;
+    case rftNullableDouble:
+        Nullable<double>(p) = v ? VMNullable<double>(Json::AsFloat(*v)) : VMNullable<double>();
+        break;
+    case rftNullableCurrency:
+        Nullable<Currency>(p) =
+            v ? VMNullable<Currency>(Currency::FromDouble(Json::AsFloat(*v))) : VMNullable<Currency>();
+        break;
+    case rftNullableGuid:
+        Nullable<TGUID>(p) = v ? VMNullable<TGUID>(TGUID::FromString(Json::AsString(*v))) : VMNullable<TGUID>();
+        break;
+    case rftNullableDateTime:
+        Nullable<TDateTime>(p) =
+            v ? VMNullable<TDateTime>(TDateTime(ReadDate(*v, JsonUtils::dtfDateTime))) : VMNullable<TDateTime>();
+        break;
+    case rftNullableDate:
+        Nullable<TDate>(p) =
+            v ? VMNullable<TDate>(TDate(std::trunc(ReadDate(*v, JsonUtils::dtfDate)))) : VMNullable<TDate>();
+        break;
+    case rftNullableTime:
+        if (v) {
+            const double t = ReadDate(*v, JsonUtils::dtfTime);
+            Nullable<TTime>(p) = VMNullable<TTime>(TTime(t - std::trunc(t)));
+        } else {
+            Nullable<TTime>(p) = VMNullable<TTime>();
+        }
+        break;
+    case rftNullableBoolean:
+        Nullable<bool>(p) = v ? VMNullable<bool>(Json::AsBoolean(*v)) : VMNullable<bool>();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void Deserialize::DoProcessJSon(TBaseSerializableObject *ASerializableObject, const TJsonObject &AJsonObject,
+                                bool AIgnoreMissingJSonFields)
+{
+    if (!AJsonObject.is_object())
+        throw EJsonCastError(u"JSON type error: %1 cannot be read as object"_s.arg(Json::KindName(AJsonObject)));
+    const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(ASerializableObject);
+    for (const TRttiCachedField &f : cache.SerializableFields()) {
+        void *p = f.FieldAddress(ASerializableObject);
+        auto it = AJsonObject.find(f.JsonKey());
+        const TJsonValue *value = it == AJsonObject.end() || it->is_null() ? nullptr : &*it;
+        switch (f.ValueType()) {
+        case rftDynArray:
+            // A JSON null array is a type error, as any other non-array value.
+            ReadArray(f, p, it == AJsonObject.end() ? nullptr : &*it, AIgnoreMissingJSonFields);
+            break;
+        case rftClass: {
+            if (AIgnoreMissingJSonFields && !value)
+                break;
+            const TFieldOps &ops = *f.RttiField()->Ops;
+            delete ops.GetObject(p);
+            ops.SetObject(p, nullptr);
+            if (!value)
+                break;
+            const TJsonValue *object = Json::AsObject(*value);
+            TSerializableObject *nested = NewObject(NestedClass(*object, *ops.DeclaredClass()));
+            ops.SetObject(p, nested);
+            DoProcessJSon(nested, *object, AIgnoreMissingJSonFields);
+            break;
+        }
+        case rftSerializableStream: {
+            if (AIgnoreMissingJSonFields && !value)
+                break;
+            const TFieldOps &ops = *f.RttiField()->Ops;
+            delete ops.GetStream(p);
+            ops.SetStream(p, nullptr);
+            if (!value)
+                break;
+            std::unique_ptr<TSerializableStream> stream(ops.NewStream());
+            if (!stream)
+                break;
+            if (value->is_string()) {
+                const std::string &text = value->get_ref<const std::string &>();
+                stream->SetFromJsonUtf8(text.data(), text.size());
+            } else {
+                stream->SetFromJson(Json::AsString(*value));
+            }
+            ops.SetStream(p, stream.release());
+            break;
+        }
+        case rftNullableUInt64:
+        case rftUnknown:
+            break;
+        default:
+            if (!value && AIgnoreMissingJSonFields)
+                break;
+            ReadScalar(f, p, value);
+            break;
+        }
+    }
+}
+
+void Deserialize::DoFromJSon(TSerializableObject *ASerializableObject, const TJsonObject *AJsonObject,
+                             bool AIgnoreMissingJSonFields)
+{
+    if (!AJsonObject)
+        return;
+    ASerializableObject->DoBeforeDeserialize();
+    DoProcessJSon(ASerializableObject, *AJsonObject, AIgnoreMissingJSonFields);
+    ASerializableObject->DoAfterDeserialize(*AJsonObject);
+}
+
+bool Deserialize::ParseText(const QString &AJsonString, bool AWantArray, TJsonValue &AResult)
+{
+    if (AJsonString.compare(u"null"_s, Qt::CaseInsensitive) == 0)
+        return false;
+    try {
+        AResult = Json::Parse(AJsonString);
+    } catch (const EJsonParserError &) {
+        if (IgnoreJsonParseErrors)
+            return false;
+        throw;
+    }
+    if (AWantArray ? !AResult.is_array() : !AResult.is_object()) {
+        if (IgnoreJsonParseErrors)
+            return false;
+        throw EInvalidCast();
+    }
+    return true;
+}
+
+bool Deserialize::FillNew(TSerializableObject *AObject, const TJsonValue &AJsonObject, bool AIgnoreMissingJSonFields)
+{
+    try {
+        AObject->DoBeforeDeserialize();
+        DoProcessJSon(AObject, AJsonObject, AIgnoreMissingJSonFields);
+        AObject->DoAfterDeserialize(AJsonObject);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void Deserialize::FromJSon(TSerializableObject *ASerializableObject, const QString &AJsonString,
+                           bool AIgnoreMissingJSonFields)
+{
+    TJsonValue json;
+    if (!ParseText(AJsonString, false, json))
+        return;
+    DoFromJSon(ASerializableObject, &json, AIgnoreMissingJSonFields);
+}
+
+void TSerializableObject::Assign(const TSerializableObject *ASource)
+{
+    const TJsonValue json = Serialize::DoToJsonObject(const_cast<TSerializableObject *>(ASource), true, false);
+    Deserialize::DoProcessJSon(this, json, true);
+}

@@ -1,0 +1,342 @@
+#include "uSOClasses.h"
+
+#include "Base64Lines.h"
+
+#include <QHash>
+#include <QMutexLocker>
+#include <QRecursiveMutex>
+
+#include <cstring>
+#include <unordered_map>
+
+using namespace Qt::StringLiterals;
+
+RestConstraintsAttribute::RestConstraintsAttribute(qint32 AMin, qint32 AMax, bool AIsRequired, bool AIsReadonly)
+    : FMin(AMin), FMax(AMax)
+{
+    if (AMin < AMax || AMax == 0)
+        FRestConstraintTypes.Include(rcMin);
+    if (AMax != 0 && AMin < AMax)
+        FRestConstraintTypes.Include(rcMax);
+    if (AIsRequired)
+        FRestConstraintTypes.Include(rcRequired);
+    if (AIsReadonly)
+        FRestConstraintTypes.Include(rcReadonly);
+}
+
+RestConstraintsAttribute::RestConstraintsAttribute(double AMin, double AMax, bool AIsRequired, bool AIsReadonly)
+    : FMin(AMin), FMax(AMax)
+{
+    if (AMin < AMax || AMax == 0)
+        FRestConstraintTypes.Include(rcMin);
+    if (AMax != 0 && AMin < AMax)
+        FRestConstraintTypes.Include(rcMax);
+    if (AIsRequired)
+        FRestConstraintTypes.Include(rcRequired);
+    if (AIsReadonly)
+        FRestConstraintTypes.Include(rcReadonly);
+}
+
+RestConstraintsAttribute::RestConstraintsAttribute(bool AIsRequired, bool AIsReadonly) : FMin(1), FMax(0)
+{
+    if (AIsRequired)
+        FRestConstraintTypes.Include(rcRequired);
+    if (AIsReadonly)
+        FRestConstraintTypes.Include(rcReadonly);
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo &AClass) const
+{
+    for (const TClassInfo *c = this; c; c = c->Parent)
+        if (c == &AClass)
+            return true;
+    return false;
+}
+
+const std::vector<TFieldDescriptor> &TBaseSerializableObject::DeclaredFields()
+{
+    static const std::vector<TFieldDescriptor> none;
+    return none;
+}
+
+const TClassInfo &TBaseSerializableObject::StaticClassInfo()
+{
+    static const TClassInfo info(u"TBaseSerializableObject"_s, u"uSOClasses"_s, nullptr, nullptr,
+                                 &TBaseSerializableObject::DeclaredFields);
+    return info;
+}
+
+SO_FIELDS(TSerializableObject, "uSOClasses")
+
+// Streams
+
+qint64 TSerializableStream::Write(const void *ABuffer, qint64 ACount)
+{
+    if (ACount <= 0)
+        return 0;
+    if (FPosition + ACount > FData.size())
+        FData.resize(FPosition + ACount);
+    std::memcpy(FData.data() + FPosition, ABuffer, size_t(ACount));
+    FPosition += ACount;
+    return ACount;
+}
+
+qint64 TSerializableStream::Read(void *ABuffer, qint64 ACount)
+{
+    const qint64 n = std::max<qint64>(0, std::min(ACount, FData.size() - FPosition));
+    if (n > 0)
+        std::memcpy(ABuffer, FData.constData() + FPosition, size_t(n));
+    FPosition += n;
+    return n;
+}
+
+void TSerializableStream::Clear()
+{
+    FData.clear();
+    FPosition = 0;
+}
+
+std::string TSerializableStream::GetForJsonUtf8()
+{
+    FPosition = 0;
+    return Base64Lines::Encode(FData);
+}
+
+QString TSerializableStream::GetForJson()
+{
+    FPosition = 0;
+    return QString::fromLatin1(Base64Lines::EncodeToByteArray(FData));
+}
+
+void TSerializableStream::SetFromJsonUtf8(const char *AData, std::size_t ALength)
+{
+    FPosition = 0;
+    Write(Base64Lines::Decode(AData, ALength));
+    FPosition = 0;
+}
+
+void TSerializableStream::SetFromJson(const QString &AData)
+{
+    const QByteArray latin = AData.toLatin1();
+    SetFromJsonUtf8(latin.constData(), std::size_t(latin.size()));
+}
+
+// Cache
+
+TRttiCachedField::TRttiCachedField(const TFieldDescriptor *ARttiField, const QString &AJsonFieldName,
+                                   const QString &ADBFieldName, bool AIsKeyField)
+    : FJsonFieldName(AJsonFieldName), FJsonKey(AJsonFieldName.toStdString()), FDBFieldName(ADBFieldName),
+      FRttiField(ARttiField), FIsKeyField(AIsKeyField)
+{
+    FValueType = ARttiField->Kind;
+}
+
+TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass) : FRttiType(&AClass)
+{
+    for (const TClassInfo *c = &AClass; c; c = c->Parent) {
+        for (const TFieldDescriptor &d : c->Fields()) {
+            if (!d.HasTypeInfo)
+                throw Exception(d.Name + u" does not contain RTTI info."_s);
+            if (!d.IsSerializable)
+                continue;
+            QString key = d.Serializable.JSonFieldName();
+            if (key.isEmpty())
+                key = d.Name.mid(1);
+            if (!key.isEmpty() && JsonFieldNameCase == 1)
+                key[0] = key[0].toUpper();
+            else if (!key.isEmpty() && JsonFieldNameCase == 2)
+                key[0] = key[0].toLower();
+            TRttiCachedField field(&d, key, d.HasDBFieldName ? d.DBFieldName : QString(), d.Serializable.IsKeyField());
+            if (d.HasConstraints) {
+                field.SetRestConstraintTypes(d.Constraints.RestConstraintTypes());
+                field.SetRestConstraintMin(d.Constraints.Min());
+                field.SetRestConstraintMax(d.Constraints.Max());
+            } else {
+                field.SetRestConstraintMin(TVariant(qint32(0)));
+                field.SetRestConstraintMax(TVariant(qint32(0)));
+            }
+            FRttiFieldList.push_back(std::move(field));
+        }
+    }
+}
+
+static bool SameAsciiText(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x = char16_t(x - 32);
+        if (y >= u'a' && y <= u'z')
+            y = char16_t(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool TRttiFieldCache::Find(const QString &AJsonFieldName, const TRttiCachedField *&ACachedField) const
+{
+    for (const TRttiCachedField &f : FRttiFieldList) {
+        if (SameAsciiText(f.JsonFieldName(), AJsonFieldName)) {
+            ACachedField = &f;
+            return true;
+        }
+    }
+    ACachedField = nullptr;
+    return false;
+}
+
+namespace {
+
+struct CacheState
+{
+    QRecursiveMutex Lock;
+    std::unordered_map<const TClassInfo *, std::unique_ptr<TRttiFieldCache>> FieldCaches;
+    QHash<QString, const TClassInfo *> Registry;
+};
+
+CacheState &State()
+{
+    static CacheState state;
+    return state;
+}
+
+} // namespace
+
+const TRttiFieldCache &TRttiCacheList::GetFieldCache(const TClassInfo &AClass)
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    auto it = s.FieldCaches.find(&AClass);
+    if (it == s.FieldCaches.end())
+        it = s.FieldCaches.emplace(&AClass, std::make_unique<TRttiFieldCache>(AClass)).first;
+    return *it->second;
+}
+
+const TRttiFieldCache &TRttiCacheList::GetFieldCache(const TBaseSerializableObject *AClass)
+{
+    return GetFieldCache(AClass->ClassType());
+}
+
+const TRttiCachedField *TRttiCacheList::GetKeyField(const TClassInfo &AClass)
+{
+    QMutexLocker locker(&State().Lock);
+    for (const TRttiCachedField &f : GetFieldCache(AClass).SerializableFields())
+        if (f.IsKeyField())
+            return &f;
+    return nullptr;
+}
+
+const TRttiCachedField *TRttiCacheList::GetKeyField(const TBaseSerializableObject *AClass)
+{
+    return GetKeyField(AClass->ClassType());
+}
+
+const TClassInfo *TRttiCacheList::GetClass(const QString &AClassName)
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    return s.Registry.value(AClassName, nullptr);
+}
+
+void TRttiCacheList::RegisterClass(const TClassInfo &AClass)
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    s.Registry.insert(AClass.Name, &AClass);
+}
+
+void TRttiCacheList::ClearCaches()
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    s.FieldCaches.clear();
+}
+
+// Key fields
+
+VMNullable<qint64> TSerializableObject::KeyFieldValue() const
+{
+    const TRttiCachedField *key = TRttiCacheList::GetKeyField(this);
+    if (!key)
+        return VMNullable<qint64>();
+    const void *p = key->FieldAddress(this);
+    switch (key->ValueType()) {
+    case rftInteger:
+        return VMNullable<qint64>(qint64(*static_cast<const qint32 *>(p)));
+    case rftInt64:
+        return VMNullable<qint64>(*static_cast<const qint64 *>(p));
+    case rftNullableInt64:
+        return *static_cast<const VMNullable<qint64> *>(p);
+    case rftNullableInteger: {
+        // A null Integer key gives null, as an Int64 key does.
+        const auto &v = *static_cast<const VMNullable<qint32> *>(p);
+        return v.HasValue() ? VMNullable<qint64>(qint64(v.Value())) : VMNullable<qint64>();
+    }
+    default:
+        throw Exception(u"Invalid Key Field Type"_s);
+    }
+}
+
+namespace {
+
+TVariant KeyAsVariant(const TRttiCachedField &f, const void *p)
+{
+    switch (f.ValueType()) {
+    case rftInteger:
+        return TVariant(*static_cast<const qint32 *>(p));
+    case rftInt64:
+        return TVariant(*static_cast<const qint64 *>(p));
+    case rftString:
+        return TVariant(*static_cast<const QString *>(p));
+    case rftNullableInt64:
+        return static_cast<const VMNullable<qint64> *>(p)->AsVariant();
+    case rftNullableInteger:
+        return static_cast<const VMNullable<qint32> *>(p)->AsVariant();
+    case rftNullableString:
+        return static_cast<const VMNullable<QString> *>(p)->AsVariant();
+    default:
+        throw EInvalidCast();
+    }
+}
+
+void KeyFromVariant(const TRttiCachedField &f, void *p, const TVariant &v)
+{
+    switch (f.ValueType()) {
+    case rftInteger:
+        *static_cast<qint32 *>(p) = VMNullable<qint32>::FromVariant(v).GetValueOrDefault();
+        break;
+    case rftInt64:
+        *static_cast<qint64 *>(p) = VMNullable<qint64>::FromVariant(v).GetValueOrDefault();
+        break;
+    case rftString:
+        *static_cast<QString *>(p) = VMNullable<QString>::FromVariant(v).GetValueOrDefault();
+        break;
+    case rftNullableInt64:
+        *static_cast<VMNullable<qint64> *>(p) = VMNullable<qint64>::FromVariant(v);
+        break;
+    case rftNullableInteger:
+        *static_cast<VMNullable<qint32> *>(p) = VMNullable<qint32>::FromVariant(v);
+        break;
+    case rftNullableString:
+        *static_cast<VMNullable<QString> *>(p) = VMNullable<QString>::FromVariant(v);
+        break;
+    default:
+        throw EInvalidCast();
+    }
+}
+
+} // namespace
+
+void TSerializableObject::SetID(const TSerializableObject *ANewObject)
+{
+    const TRttiCachedField *source = TRttiCacheList::GetKeyField(ANewObject);
+    if (!source)
+        return;
+    const TRttiCachedField *target = TRttiCacheList::GetKeyField(this);
+    if (!target)
+        return;
+    KeyFromVariant(*target, target->FieldAddress(this), KeyAsVariant(*source, source->FieldAddress(ANewObject)));
+}

@@ -1,0 +1,1144 @@
+#include "RestServer.ActionManager.h"
+
+#include "RestServer.HTTPClient.h"
+#include "RestServer.RestResult.h"
+#include "uSO.h"
+
+#include <QUrl>
+#include <QtDebug>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace {
+
+// Runs a clean-up when the scope ends, also by an exception.
+template <class F> class TFinally
+{
+public:
+    explicit TFinally(F AFunc) : FFunc(std::move(AFunc)) {}
+    ~TFinally() { FFunc(); }
+    TFinally(const TFinally &) = delete;
+    TFinally &operator=(const TFinally &) = delete;
+
+private:
+    F FFunc;
+};
+
+QString InvalidFormat(const QString &AFormat)
+{
+    return QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat);
+}
+
+QString ReplaceNoCase(QString AText, const QString &AWhat, const QString &AWith)
+{
+    return AText.replace(AWhat, AWith, Qt::CaseInsensitive);
+}
+
+QString ExceptionText(std::exception_ptr AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+// The unsuccessful result of a request that produced no usable reply: the transfer never
+// started, or its body could not be decoded. Like a transport failure it reads status 0.
+class TRestFailureResult : public IRestResult
+{
+public:
+    explicit TRestFailureResult(const QString &AMessage) : FContent(AMessage) {}
+    void LoadFromResponse(const THTTPResponse *) override {}
+    int GetErrorCode() const override { return 0; }
+    bool GetSuccessful() const override { return false; }
+    QString GetURL() const override { return QString(); }
+    int GetHTTPStatus() const override { return 0; }
+    QString GetHTTPStatusMsg() const override { return QString(); }
+    QString GetContentType() const override { return QString(); }
+    qint64 GetContentLength() const override { return 0; }
+    QString GetContent() const override { return FContent; }
+    QBuffer *GetContentStream() override { return &FContentStream; }
+    bool GetErrorHandled() const override { return FErrorHandled; }
+    void SetErrorHandled(bool AValue) override { FErrorHandled = AValue; }
+
+private:
+    QString FContent;
+    QBuffer FContentStream;
+    bool FErrorHandled = false;
+};
+
+IRestResultPtr NoResponseResult()
+{
+    auto result = std::make_shared<TRestResult>();
+    result->LoadFromResponse(nullptr);
+    return result;
+}
+
+} // namespace
+
+void IQueryParams::Add(const QString &AKey, const QString &AValue)
+{
+    if (FItems.contains(AKey))
+        throw EListError(QStringLiteral("Duplicates not allowed"));
+    FItems.insert(AKey, AValue);
+}
+
+QList<QPair<QString, QString>> IQueryParams::Pairs() const
+{
+    QList<QPair<QString, QString>> pairs;
+    for (auto it = FItems.cbegin(); it != FItems.cend(); ++it)
+        pairs.append({it.key(), it.value()});
+    return pairs;
+}
+
+QString FormatURIPart(const QString &AText, bool ALeadingSlash, bool ATrailingSlash)
+{
+    if (AText.isEmpty())
+        return AText;
+    QString result = AText;
+    const QChar slash = QLatin1Char('/');
+    if (ALeadingSlash) {
+        if (!result.startsWith(slash))
+            result.prepend(slash);
+    } else if (result.startsWith(slash))
+        result.remove(0, 1);
+    if (ATrailingSlash) {
+        if (!result.endsWith(slash))
+            result.append(slash);
+    } else if (result.endsWith(slash))
+        result.chop(1);
+    return result;
+}
+
+QString FormatText(const QString &AFormat, const QVariantList &AArgs)
+{
+    QString result;
+    int argIndex = 0;
+    const int n = static_cast<int>(AFormat.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = AFormat.at(i);
+        if (c != QLatin1Char('%')) {
+            result.append(c);
+            ++i;
+            continue;
+        }
+        const int start = i++;
+        if (i >= n)
+            throw EConvertError(InvalidFormat(AFormat));
+        if (AFormat.at(i) == QLatin1Char('%')) {
+            result.append(QLatin1Char('%'));
+            ++i;
+            continue;
+        }
+        // [index ":"] ["-"] [width] ["." precision] type
+        auto readNumber = [&](int &AValue) {
+            bool any = false;
+            AValue = 0;
+            if (i < n && AFormat.at(i) == QLatin1Char('*')) {
+                if (argIndex >= AArgs.size())
+                    throw EConvertError(InvalidFormat(AFormat));
+                AValue = AArgs.at(argIndex++).toInt();
+                ++i;
+                return true;
+            }
+            while (i < n && AFormat.at(i).isDigit()) {
+                AValue = AValue * 10 + AFormat.at(i).digitValue();
+                any = true;
+                ++i;
+                if (AValue > 100000)
+                    throw EConvertError(InvalidFormat(AFormat));
+            }
+            return any;
+        };
+        int number = 0;
+        bool hasNumber = readNumber(number);
+        if (hasNumber && i < n && AFormat.at(i) == QLatin1Char(':')) {
+            argIndex = number;
+            ++i;
+            hasNumber = false;
+        }
+        bool leftAlign = false;
+        if (i < n && AFormat.at(i) == QLatin1Char('-')) {
+            leftAlign = true;
+            ++i;
+        }
+        int width = 0;
+        if (!hasNumber)
+            hasNumber = readNumber(width);
+        else
+            width = number;
+        int precision = -1;
+        if (i < n && AFormat.at(i) == QLatin1Char('.')) {
+            ++i;
+            readNumber(precision);
+        }
+        if (i >= n)
+            throw EConvertError(InvalidFormat(AFormat));
+        const QChar type = AFormat.at(i++).toLower();
+        if (argIndex >= AArgs.size())
+            throw EConvertError(InvalidFormat(AFormat));
+        const QVariant arg = AArgs.at(argIndex++);
+        const auto typeId = arg.metaType().id();
+        const bool isInteger = typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
+                               typeId == QMetaType::ULongLong;
+        const bool isFloat = typeId == QMetaType::Double || typeId == QMetaType::Float;
+        const bool isText = typeId == QMetaType::QString || typeId == QMetaType::QChar;
+        QString text;
+        switch (type.unicode()) {
+        case 'd':
+        case 'u':
+            if (!isInteger)
+                throw EConvertError(InvalidFormat(AFormat));
+            text = QString::number(arg.toLongLong());
+            if (precision > 0) {
+                const bool negative = text.startsWith(QLatin1Char('-'));
+                QString digits = negative ? text.mid(1) : text;
+                digits = digits.rightJustified(precision, QLatin1Char('0'));
+                text = negative ? QLatin1Char('-') + digits : digits;
+            }
+            break;
+        case 'x':
+            if (!isInteger)
+                throw EConvertError(InvalidFormat(AFormat));
+            text = QString::number(arg.toULongLong(), 16).toUpper();
+            if (precision > 0)
+                text = text.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'f':
+        case 'n':
+        case 'm':
+        case 'e':
+        case 'g': {
+            if (!isFloat)
+                throw EConvertError(InvalidFormat(AFormat));
+            const double value = arg.toDouble();
+            const char format = type == QLatin1Char('e') ? 'e' : (type == QLatin1Char('g') ? 'g' : 'f');
+            const int digits = precision >= 0 ? precision : (format == 'g' ? 15 : 2);
+            text = QString::number(value, format, digits);
+            break;
+        }
+        case 's':
+            if (!isText)
+                throw EConvertError(InvalidFormat(AFormat));
+            text = arg.toString();
+            if (precision >= 0)
+                text.truncate(precision);
+            break;
+        default:
+            Q_UNUSED(start);
+            throw EConvertError(InvalidFormat(AFormat));
+        }
+        if (text.size() < width)
+            text = leftAlign ? text.leftJustified(width) : text.rightJustified(width);
+        result.append(text);
+    }
+    return result;
+}
+
+QString EncodeFormValue(const QString &AText)
+{
+    static const QByteArray keep = QByteArrayLiteral("!$'()*-.@_");
+    QString result;
+    const QByteArray utf8 = AText.toUtf8();
+    for (const char ch : utf8) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+            keep.contains(ch))
+            result.append(QLatin1Char(ch));
+        else if (byte == ' ')
+            result.append(QLatin1Char('+'));
+        else
+            result.append(QStringLiteral("%%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper());
+    }
+    return result;
+}
+
+QString EncodeQueryComponent(const QString &AText)
+{
+    // RFC 3986 unreserved characters stay, every other byte of the UTF-8 form is escaped.
+    return QString::fromLatin1(QUrl::toPercentEncoding(AText));
+}
+
+TRestAction::TRestAction(IRestActionManager *ARestActionManager) : FRestActionManager(ARestActionManager)
+{
+    FAuthenticationMode = FRestActionManager->GetAuthenticationMode();
+    FClientID = FRestActionManager->GetClientID();
+    FDeviceID = FRestActionManager->GetDeviceID();
+    FOAuth2TokenURI = FRestActionManager->GetOAuth2TokenURI();
+    FUsername = FRestActionManager->GetUsername();
+    FPassword = FRestActionManager->GetPassword();
+    FProto = FRestActionManager->GetProto();
+    FServer = FRestActionManager->GetServer();
+    FPort = FRestActionManager->GetPort();
+    FAccept = FRestActionManager->GetAccept();
+    FAcceptLanguage = FRestActionManager->GetAcceptLanguage();
+    FLanguageID = FRestActionManager->GetLanguageID();
+    FRestRootURI = FRestActionManager->GetRestRootURI();
+    FRestVersion = FRestActionManager->GetRestVersion();
+    FActiveDatabaseID = FRestActionManager->GetActiveDatabaseID();
+    FActiveHerdID = FRestActionManager->GetActiveHerdID();
+}
+
+TRestAction::~TRestAction() = default;
+
+TRestAction *TRestAction::SetAuthenticationMode(TAuthenticationMode AValue)
+{
+    FAuthenticationMode = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetOAuth2TokenURI(const QString &AValue)
+{
+    FOAuth2TokenURI = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetClientID(const QString &AValue)
+{
+    FClientID = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetDeviceID(const QString &AValue)
+{
+    FDeviceID = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetUsername(const QString &AValue)
+{
+    FUsername = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetPassword(const QString &AValue)
+{
+    FPassword = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetProto(const QString &AValue)
+{
+    FProto = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetServer(const QString &AValue)
+{
+    FServer = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetPort(int AValue)
+{
+    FPort = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetAccept(const QString &AValue)
+{
+    FAccept = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetAcceptLanguage(const QString &AValue)
+{
+    FAcceptLanguage = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetRestRootURI(const QString &AValue)
+{
+    FRestRootURI = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetRestVersion(const QString &AValue)
+{
+    FRestVersion = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetLanguageID(int AValue)
+{
+    FLanguageID = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetSourceID(int AValue)
+{
+    FSourceID = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetContentType(const QString &AValue)
+{
+    FContentType = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetResultProc(const TRestResultProc &AValue)
+{
+    FResultProc = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetAbortProc(const TRestResultProc &AValue)
+{
+    FAbortProc = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetProgressProc(const TProgressProc &AValue)
+{
+    FProgressProc = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetShowProgressOnBusyController(bool AValue)
+{
+    FShowProgressOnBusyController = AValue;
+    return this;
+}
+
+TRestAction *TRestAction::SetQueryParams(const TStandardQueryParams &AStandardQueryParams)
+{
+    FStandardQueryParams = AStandardQueryParams;
+    return this;
+}
+
+TRestAction *TRestAction::SetQueryParams(const TQueryParamsProc &AQueryParamsProc)
+{
+    FQueryParamsProc = AQueryParamsProc;
+    return this;
+}
+
+TRestAction *TRestAction::SetRestURI(const QString &ARestURI)
+{
+    FRestURI = ARestURI;
+    if (!FRestRootURI.isEmpty() && FRestURI.startsWith(FRestRootURI, Qt::CaseSensitive))
+        FRestURI.remove(0, FRestRootURI.size());
+    return this;
+}
+
+TRestAction *TRestAction::SetRestURIArgs(const QVariantList &AArgs)
+{
+    FArgs = AArgs;
+    return this;
+}
+
+TRestAction *TRestAction::SetURI(const QString &AURI)
+{
+    const QUrl url(AURI, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw EConvertError(QStringLiteral("Invalid URL: \"%1\"").arg(AURI));
+    FProto = url.scheme() + QStringLiteral("://");
+    FServer = url.host();
+    const int defaultPort = url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    FPort = url.port(defaultPort);
+    FRestRootURI.clear();
+    return SetRestURI(url.path(QUrl::FullyEncoded));
+}
+
+TRestAction *TRestAction::SetBusyManager(const std::shared_ptr<IBusyManager> &ABusyManager)
+{
+    FBusyManager = ABusyManager;
+    if (FBusyManager)
+        FBusyManager->ShowBusy(QString(), QString(), 0, nullptr);
+    return this;
+}
+
+TRestAction *TRestAction::SetContent(const QString &AContent)
+{
+    FContentStream = AContent.toUtf8();
+    return this;
+}
+
+TRestAction *TRestAction::SetContentJson(const QString &AContent)
+{
+    SetContent(AContent);
+    FContentType = QStringLiteral("application/json");
+    return this;
+}
+
+TRestAction *TRestAction::SetContentJson(TSerializableObject *ASerializbleObject)
+{
+    return SetContentJson(Serialize::ToJson(ASerializbleObject, true, false));
+}
+
+TRestAction *TRestAction::SetContentXWWWForm(const QString &AContent)
+{
+    SetContent(AContent);
+    FContentType = QStringLiteral("application/x-www-form-urlencoded");
+    return this;
+}
+
+TRestAction *TRestAction::SetContentXWWWForm(const IQueryParams &ANameValues)
+{
+    // Keys are encoded like values, so no item needs quoting.
+    QStringList items;
+    for (const auto &pair : ANameValues.Pairs())
+        items.append(EncodeFormValue(pair.first) + QLatin1Char('=') + EncodeFormValue(pair.second));
+    return SetContentXWWWForm(items.join(QLatin1Char('&')));
+}
+
+TRestAction *TRestAction::SetContentFile(const QString &AContentFile)
+{
+    FContentFile = AContentFile;
+    FContentType = QStringLiteral("application/octet-stream");
+    return this;
+}
+
+QBuffer *TRestAction::SendBuffer()
+{
+    FSendBuffer = std::make_unique<QBuffer>(&FContentStream);
+    FSendBuffer->open(QIODevice::ReadOnly);
+    return FSendBuffer.get();
+}
+
+bool TRestAction::SendsContentFile() const
+{
+    return FContentType == QStringLiteral("application/octet-stream") && !FContentFile.isEmpty();
+}
+
+QString TRestAction::URL() const
+{
+    const QString portText = FPort == 80 ? QString() : QLatin1Char(':') + QString::number(FPort);
+    QString path = FormatURIPart(FRestRootURI, true, false) + FormatURIPart(FRestVersion, true, false) +
+                   FormatURIPart(FRestURI, true, false);
+
+    const TNullableInt64 database = FRestActionManager->GetActiveDatabaseID();
+    path = database.HasValue() ? ReplaceNoCase(path, QStringLiteral("<dbid>"), QString::number(database.Value()))
+                               : ReplaceNoCase(path, QStringLiteral("<dbid>/"), QString());
+    const TNullableInt64 herd = FRestActionManager->GetActiveHerdID();
+    path = herd.HasValue() ? ReplaceNoCase(path, QStringLiteral("<herdid>"), QString::number(herd.Value()))
+                           : ReplaceNoCase(path, QStringLiteral("<herdid>/"), QString());
+
+    IQueryParams params;
+    if (FLanguageID > 0)
+        params.Add(QStringLiteral("language"), QString::number(FLanguageID));
+    if (FSourceID > 0)
+        params.Add(QStringLiteral("sourceid"), QString::number(FSourceID));
+    if (!FDeviceID.isEmpty())
+        params.Add(QStringLiteral("deviceid"), FDeviceID);
+    if (FStandardQueryParams.count(sqpActiveOnly))
+        params.Add(QStringLiteral("activeonly"), QStringLiteral("activeonly"));
+    if (FQueryParamsProc)
+        FQueryParamsProc(params);
+
+    // The format routine sees the path only; the query is encoded instead, so a "%" in a
+    // value can neither break the format nor smuggle in a directive.
+    QString url = FProto + FServer + portText + FormatText(path, FArgs);
+    if (params.Count() > 0) {
+        url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
+        QStringList items;
+        for (const auto &pair : params.Pairs())
+            items.append(EncodeQueryComponent(pair.first) + QLatin1Char('=') + EncodeQueryComponent(pair.second));
+        url += items.join(QLatin1Char('&'));
+    }
+    return url;
+}
+
+void TRestAction::HideBusy()
+{
+    if (FBusyManager)
+        FBusyManager->HideBusy();
+}
+
+bool TRestAction::Run(TRestActionType AType, IRestResultPtr &ARestResult)
+{
+    // One repetition after an OAuth2 401: a second 401 is the caller's result.
+    for (int attempt = 0;; ++attempt) {
+        if (!FRestActionManager->EnsureAuthenticated(this, ARestResult))
+            return false;
+        FRestActionType = AType;
+        ARestResult = FRestActionManager->ExecuteAction(this);
+        if (attempt == 0 && FAuthenticationMode == amOAuth2 && ARestResult && ARestResult->GetHTTPStatus() == 401) {
+            FRestActionManager->ClearCredentials();
+            continue;
+        }
+        return true;
+    }
+}
+
+void TRestAction::SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult)
+{
+    // Every road, the failed authentication and an exception included, hides and releases.
+    TFinally release([this] {
+        HideBusy();
+        delete this;
+    });
+    ARestResult.reset();
+    Run(AType, ARestResult);
+}
+
+void TRestAction::SyncVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure)
+{
+    TFinally release([this] {
+        HideBusy();
+        delete this;
+    });
+    IRestResultPtr result;
+    if (!Run(AType, result) && !AInvokeOnAuthFailure)
+        return;
+    if (!result)
+        result = NoResponseResult();
+    if (ARestProc)
+        ARestProc(result);
+    if (!result->GetSuccessful() && !result->GetErrorHandled())
+        FRestActionManager->HandleServerError(result);
+}
+
+TRestAction *TRestAction::QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure)
+{
+    IRestResultPtr tokenResult;
+    bool authenticated = false;
+    try {
+        authenticated = FRestActionManager->EnsureAuthenticated(this, tokenResult);
+    } catch (...) {
+        HideBusy();
+        delete this;
+        throw;
+    }
+    if (authenticated) {
+        FResultProc = ARestProc;
+        FRestActionType = AType;
+        FRestActionManager->EnqueueAction(this);
+        return this;
+    }
+    TFinally release([this] {
+        HideBusy();
+        delete this;
+    });
+    if (AInvokeOnAuthFailure && ARestProc)
+        ARestProc(NoResponseResult());
+    return nullptr;
+}
+
+void TRestAction::Get(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratGet, ARestResult);
+}
+
+void TRestAction::Get(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratGet, ARestProc, false);
+}
+
+TRestAction *TRestAction::GetASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratGetASync, ARestProc, false);
+}
+
+void TRestAction::Post(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratPost, ARestResult);
+}
+
+void TRestAction::Post(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratPost, ARestProc, false);
+}
+
+TRestAction *TRestAction::PostASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratPostASync, ARestProc, true);
+}
+
+void TRestAction::Delete(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratDelete, ARestResult);
+}
+
+void TRestAction::Delete(const TRestResultProc &ARestProc)
+{
+    // The one result-procedure verb that also reports a failed authentication.
+    SyncVerb(ratDelete, ARestProc, true);
+}
+
+TRestAction *TRestAction::DeleteASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratDeleteASync, ARestProc, false);
+}
+
+void TRestAction::Put(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratPut, ARestResult);
+}
+
+void TRestAction::Put(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratPut, ARestProc, false);
+}
+
+TRestAction *TRestAction::PutASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratPutASync, ARestProc, true);
+}
+
+void TRestAction::Head(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratHead, ARestResult);
+}
+
+void TRestAction::Head(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratHead, ARestProc, false);
+}
+
+TRestAction *TRestAction::HeadASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratHeadASync, ARestProc, true);
+}
+
+void TRestAction::Patch(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratPatch, ARestResult);
+}
+
+void TRestAction::Patch(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratPatch, ARestProc, false);
+}
+
+TRestAction *TRestAction::PatchASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratPatchASync, ARestProc, true);
+}
+
+void TRestAction::Options(IRestResultPtr &ARestResult)
+{
+    SyncVerb(ratOptions, ARestResult);
+}
+
+void TRestAction::Options(const TRestResultProc &ARestProc)
+{
+    SyncVerb(ratOptions, ARestProc, false);
+}
+
+TRestAction *TRestAction::OptionsASync(const TRestResultProc &ARestProc)
+{
+    return QueuedVerb(ratOptionsASync, ARestProc, true);
+}
+
+TBaseRestActionManager::TBaseRestActionManager()
+{
+    while (FFreeConnections.size() < ConnectionCount) {
+        auto connection = std::make_unique<TvmHTTPClient>();
+        connection->SetAcceptEncoding(QStringLiteral("gzip, deflate"));
+        connection->SetUserAgent(QStringLiteral("VELMORA-Tarn Rest Client"));
+        FFreeConnections.push_back(connection.get());
+        FAllConnections.push_back(std::move(connection));
+    }
+}
+
+TBaseRestActionManager::~TBaseRestActionManager()
+{
+    // No handler may reach this object again: detach them, then let every connection abort
+    // its transfer, drop its pending hand-over and join its worker.
+    for (const auto &connection : FAllConnections) {
+        connection->OnRequestCompleted = nullptr;
+        connection->OnRequestError = nullptr;
+        connection->OnReceiveData = nullptr;
+    }
+    std::vector<TRestAction *> inFlight;
+    for (const auto &connection : FAllConnections)
+        if (auto *action = static_cast<TRestAction *>(connection->Tag))
+            inFlight.push_back(action);
+    FFreeConnections.clear();
+    FConnections.clear();
+    FAllConnections.clear();
+    for (TRestAction *action : inFlight)
+        delete action;
+    while (!FActionQueue.isEmpty())
+        delete FActionQueue.dequeue();
+}
+
+QString TBaseRestActionManager::GetUserAgent() const
+{
+    return QStringLiteral("VELMORA-Tarn Rest Client");
+}
+
+TRestAction *TBaseRestActionManager::CreateRestAction()
+{
+    return new TRestAction(this);
+}
+
+void TBaseRestActionManager::ClearCredentials()
+{
+    FOAuth2AccessToken.clear();
+    FOAuth2ExpireDateTime = QDateTime();
+    FOAuth2RefreshToken.clear();
+    FUsername.clear();
+    FPassword.clear();
+}
+
+bool TBaseRestActionManager::EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult)
+{
+    if (AAction->AuthenticationMode() != amOAuth2 || !FOAuth2AccessToken.isEmpty())
+        return true;
+    return RequestOAuth2Token(AAction, ARestResult);
+}
+
+TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAction) const
+{
+    TNetHeaders headers;
+    if (AAction->AuthenticationMode() == amBasic) {
+        const QByteArray credentials = (AAction->Username() + QLatin1Char(':') + AAction->Password()).toUtf8();
+        headers.append(
+            {QStringLiteral("Authorization"), QStringLiteral("Basic ") + QString::fromLatin1(credentials.toBase64())});
+    } else if (AAction->AuthenticationMode() == amOAuth2 && !FOAuth2AccessToken.isEmpty())
+        headers.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FOAuth2AccessToken});
+    return headers;
+}
+
+void TBaseRestActionManager::PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction)
+{
+    AConnection->AcceptedInvalidSLLCertificateHosts() = FAcceptedInvalidSLLCertificateHosts;
+    AConnection->Tag = AAction;
+    FConnections.insert(AConnection->HTTPClient(), AAction);
+    AConnection->SetContentType(AAction->ContentType());
+    AConnection->SetAccept(AAction->Accept());
+    AConnection->SetAcceptLanguage(AAction->AcceptLanguage());
+}
+
+void TBaseRestActionManager::ReleaseConnection(TvmHTTPClient *AConnection)
+{
+    FConnections.remove(AConnection->HTTPClient());
+    AConnection->Tag = nullptr;
+    if (std::find(FFreeConnections.begin(), FFreeConnections.end(), AConnection) == FFreeConnections.end())
+        FFreeConnections.push_back(AConnection);
+}
+
+IRestResultPtr TBaseRestActionManager::LoadResult(const THTTPResponse *AResponse) const
+{
+    auto result = std::make_shared<TRestResult>();
+    try {
+        result->LoadFromResponse(AResponse);
+    } catch (...) {
+        return std::make_shared<TRestFailureResult>(ExceptionText(std::current_exception()));
+    }
+    return result;
+}
+
+IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
+{
+    if (FFreeConnections.empty())
+        throw EListError(QStringLiteral("No free connection for a synchronous request"));
+    // Synchronous requests send a copy of the body.
+    QByteArray content = AAction->ContentStream();
+    QBuffer source(&content);
+    source.open(QIODevice::ReadOnly);
+    TvmHTTPClient *connection = FFreeConnections.back();
+    FFreeConnections.pop_back();
+    TFinally giveBack([this, connection] { ReleaseConnection(connection); });
+
+    connection->SetAsynchronous(false);
+    connection->OnRequestCompleted = nullptr;
+    connection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
+                                       bool &AAbort) {
+        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+    };
+    connection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
+        HTTPClientRequestError(ASender, AError);
+    };
+    const auto headers = AuthorizationHeaders(AAction);
+    PrepareConnection(connection, AAction);
+
+    const QString url = AAction->URL();
+    IHTTPResponse response;
+    switch (AAction->RestActionType()) {
+    case ratGet:
+        response = connection->Get(url, headers);
+        break;
+    case ratPost:
+        response = AAction->SendsContentFile() ? connection->Post(url, AAction->ContentFile(), headers)
+                                               : connection->Post(url, &source, headers);
+        break;
+    case ratDelete:
+        response = connection->Delete(url, headers);
+        break;
+    case ratPut:
+        response = connection->Put(url, &source, headers);
+        break;
+    case ratHead:
+        response = connection->Head(url, headers);
+        break;
+    case ratPatch:
+        response = connection->Patch(url, &source, headers);
+        break;
+    case ratOptions:
+        response = connection->Options(url, headers);
+        break;
+    default:
+        break;
+    }
+
+    IRestResultPtr result = LoadResult(response.get());
+    if (response && response->StatusCode == 500)
+        HandleServerException(result);
+    // Clears the texts receive progress wrote and shows the indicator again if an error
+    // handler hid it; the verb hides it right after.
+    if (AAction->BusyManager())
+        AAction->BusyManager()->ShowBusy(QString(), QString(), 0, nullptr);
+    return result;
+}
+
+void TBaseRestActionManager::EnqueueAction(TRestAction *AAction)
+{
+    FActionQueue.enqueue(AAction);
+    ProcessActionQueue();
+}
+
+void TBaseRestActionManager::ProcessActionQueue()
+{
+    if (FBusy)
+        return;
+    FBusy = true;
+    TFinally idle([this] { FBusy = false; });
+    // One connection always stays free for synchronous requests.
+    while (!FActionQueue.isEmpty() && FFreeConnections.size() > 1) {
+        TRestAction *action = FActionQueue.dequeue();
+        TvmHTTPClient *connection = FFreeConnections.back();
+        FFreeConnections.pop_back();
+        try {
+            StartAction(action, connection);
+        } catch (...) {
+            // The request never started: it ends here like a failed transfer.
+            action->SetLastErrorMessage(ExceptionText(std::current_exception()));
+            FinishQueued(connection, action, std::make_shared<TRestFailureResult>(action->LastErrorMessage()));
+        }
+    }
+}
+
+void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AConnection)
+{
+    AAction->SetHttpCli(AConnection);
+    AConnection->OnRequestCompleted = [this](TvmHTTPClient *ASender, const IHTTPResponse &AResponse) {
+        HTTPClientRequestCompleted(ASender, AResponse);
+    };
+    AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
+                                        bool &AAbort) {
+        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+    };
+    AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
+        HTTPClientRequestError(ASender, AError);
+    };
+    PrepareConnection(AConnection, AAction);
+    const auto headers = AuthorizationHeaders(AAction);
+    AConnection->SetAsynchronous(true);
+    const QString url = AAction->URL();
+    // The connection may report a failure at once through the error handler, which ends
+    // the action: nothing here touches it after the verb.
+    switch (AAction->RestActionType()) {
+    case ratGetASync:
+        AConnection->Get(url, headers);
+        break;
+    case ratPostASync:
+        if (AAction->SendsContentFile())
+            AConnection->Post(url, AAction->ContentFile(), headers);
+        else
+            AConnection->Post(url, AAction->SendBuffer(), headers);
+        break;
+    case ratDeleteASync:
+        AConnection->Delete(url, headers);
+        break;
+    case ratPutASync:
+        AConnection->Put(url, AAction->SendBuffer(), headers);
+        break;
+    case ratHeadASync:
+        AConnection->Head(url, headers);
+        break;
+    case ratPatchASync:
+        AConnection->Patch(url, AAction->SendBuffer(), headers);
+        break;
+    case ratOptionsASync:
+        AConnection->Options(url, headers);
+        break;
+    default:
+        throw EConvertError(QStringLiteral("Not a queued request type: %1").arg(AAction->RestActionType()));
+    }
+}
+
+void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction,
+                                          const IRestResultPtr &ARestResult)
+{
+    // Whatever the procedures do, the indicator goes, the connection returns, the action is
+    // released and the queue moves on; their exceptions stop here (none crosses the loop).
+    ReleaseConnection(AConnection);
+    try {
+        if (AAction->BusyManager())
+            AAction->BusyManager()->HideBusy();
+    } catch (...) {
+        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+    }
+    try {
+        if (AAction->ResultProc())
+            AAction->ResultProc()(ARestResult);
+    } catch (...) {
+        qWarning("Result procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+    }
+    try {
+        if (!ARestResult->GetSuccessful() && !ARestResult->GetErrorHandled()) {
+            if (ARestResult->GetHTTPStatus() != 500 || !HandleServerException(ARestResult))
+                HandleServerError(ARestResult);
+        }
+    } catch (...) {
+        qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+    }
+    delete AAction;
+    ProcessActionQueue();
+}
+
+void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, const IHTTPResponse &AResponse)
+{
+    auto *action = static_cast<TRestAction *>(ASender->Tag);
+    if (!action)
+        return;
+    if (AResponse && AResponse->StatusCode == 401 && action->AuthenticationMode() == amOAuth2 &&
+        action->FOAuth2Repeats == 0) {
+        ++action->FOAuth2Repeats;
+        ReleaseConnection(ASender);
+        bool again = false;
+        try {
+            ClearCredentials();
+            IRestResultPtr tokenResult;
+            again = EnsureAuthenticated(action, tokenResult);
+        } catch (...) {
+            qWarning("Token request: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        }
+        if (again) {
+            EnqueueAction(action);
+            return;
+        }
+        // The token procedures reported the failure; the action ends without a result.
+        try {
+            if (action->BusyManager())
+                action->BusyManager()->HideBusy();
+        } catch (...) {
+        }
+        delete action;
+        ProcessActionQueue();
+        return;
+    }
+    FinishQueued(ASender, action, LoadResult(AResponse.get()));
+}
+
+void TBaseRestActionManager::HTTPClientRequestError(TvmHTTPClient *ASender, const QString &AError)
+{
+    auto *action = static_cast<TRestAction *>(ASender->Tag);
+    if (!action)
+        return;
+    action->SetLastErrorMessage(AError);
+    if (action->BusyManager())
+        action->BusyManager()->HideBusy();
+    // A synchronous run goes on by itself with no response.
+    if (!ASender->Asynchronous())
+        return;
+    FinishQueued(ASender, action, NoResponseResult());
+}
+
+void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount,
+                                                   bool &AAbort)
+{
+    TRestAction *action = FConnections.value(ASender, nullptr);
+    if (!action)
+        return;
+    if (action->Aborted())
+        AAbort = true;
+    if (action->ProgressProc())
+        action->ProgressProc()(AReadCount, AContentLength);
+    if (action->ShowProgressOnBusyController() && action->BusyManager())
+        action->BusyManager()->UpdateBusy(QStringLiteral("Receiving data..."), QString(),
+                                          static_cast<int>(std::min<qint64>(AReadCount, INT_MAX)));
+}
+
+bool TBaseRestActionManager::HandleServerException(const IRestResultPtr &ARestResult)
+{
+    if (!FServerExceptionProc)
+        return false;
+    // A body that is not a JSON object goes to the default error handling instead.
+    const auto json = nlohmann::ordered_json::parse(ARestResult->GetContent().toStdString(), nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return false;
+    auto member = [&json](const char *AName) {
+        const auto it = json.find(AName);
+        return it != json.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+    };
+    FServerExceptionProc(member("ExceptionMessage"), member("BugReport"));
+    return true;
+}
+
+void TBaseRestActionManager::HandleServerError(const IRestResultPtr &ARestResult)
+{
+    if (FServerErrorProc) {
+        FServerErrorProc(ARestResult->GetHTTPStatus(), ARestResult->GetContent());
+        return;
+    }
+    throw Exception(QStringLiteral("Server Error (%1): %2\r\n\r\n%3")
+                        .arg(ARestResult->GetHTTPStatus())
+                        .arg(ARestResult->GetHTTPStatusMsg(), ARestResult->GetContent()));
+}
+
+bool TBaseRestActionManager::RequestOAuth2Token(TRestAction *AAction, IRestResultPtr &ARestResult)
+{
+    TSORestOAuth2TokenRequest request;
+    request.GrantType() = QStringLiteral("password");
+    request.Username() = AAction->Username();
+    request.Password() = AAction->Password();
+    request.ClientId() = AAction->ClientID();
+    request.RedirectURI() = AAction->URL();
+
+    TRestAction *tokenAction = CreateRestAction();
+    try {
+        tokenAction->SetAuthenticationMode(amNone)
+            ->SetClientID(AAction->ClientID())
+            ->SetDeviceID(AAction->DeviceID())
+            ->SetURI(AAction->OAuth2TokenURI())
+            ->SetContentJson(&request);
+    } catch (...) {
+        delete tokenAction;
+        throw;
+    }
+    tokenAction->Post(ARestResult);
+
+    const int status = ARestResult ? ARestResult->GetHTTPStatus() : 0;
+    if (status == 200) {
+        const auto reply = Deserialize::FromJSon<TSORestOAuth2Successful>(ARestResult->GetContent());
+        if (!reply || !reply->RedirectURI().HasValue() || reply->RedirectURI().Value().isEmpty())
+            return true;
+        const QString redirect = reply->RedirectURI().Value();
+        const QUrl target(redirect);
+        // A token must not move the conversation from an encrypted to a plain connection.
+        if (AAction->Proto().compare(QStringLiteral("https://"), Qt::CaseInsensitive) == 0 &&
+            target.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0)
+            return false;
+        AAction->SetURI(redirect);
+        FProto = AAction->Proto();
+        FServer = AAction->Server();
+        FPort = AAction->Port();
+        FOAuth2AccessToken = reply->AccessToken().GetValueOrDefault();
+        FOAuth2RefreshToken = reply->RefreshToken().GetValueOrDefault();
+        const qint32 seconds = reply->ExpiresIn().GetValueOrDefault(0);
+        FOAuth2ExpireDateTime = seconds > 0 ? QDateTime::currentDateTime().addSecs(seconds) : QDateTime();
+        return true;
+    }
+    if (status == 400) {
+        const auto reply = Deserialize::FromJSon<TSORestOAuth2Unsuccessful>(ARestResult->GetContent());
+        if (FOAuth2Failed)
+            FOAuth2Failed(reply ? reply->Error() : teInvalidRequest,
+                          reply ? reply->ErrorDescription().GetValueOrDefault() : QString());
+        return false;
+    }
+    if (FConnectionError)
+        FConnectionError();
+    return false;
+}

@@ -1,0 +1,437 @@
+#pragma once
+
+#include "RestServer.Base.BusyManager.Intf.h"
+#include "RestServer.HTTPClient.h"
+#include "RestServer.Objects.h"
+#include "RestServer.RestResult.h"
+#include "SysUtils.h"
+#include "uNullable.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QQueue>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class TvmMultipartFormData;
+class IRestActionManager;
+
+enum TAuthenticationMode { amNone = 0, amBasic = 1, amOAuth2 = 2 };
+
+// Odd values are synchronous, even values (but 0) queued.
+enum TRestActionType {
+    ratUnknown = 0,
+    ratGet = 1,
+    ratGetASync = 2,
+    ratPost = 3,
+    ratPostASync = 4,
+    ratDelete = 5,
+    ratDeleteASync = 6,
+    ratPut = 7,
+    ratPutASync = 8,
+    ratHead = 9,
+    ratHeadASync = 10,
+    ratPatch = 11,
+    ratPatchASync = 12,
+    ratOptions = 13,
+    ratOptionsASync = 14
+};
+
+enum TStandardQueryParam { sqpActiveOnly };
+using TStandardQueryParams = std::set<TStandardQueryParam>;
+
+using TNullableInt64 = VMNullable<qint64>;
+
+// Raised by a dictionary or list on misuse ("Duplicates not allowed").
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Query parameters of one request: keys compared case-sensitively, enumerated in hash order.
+class IQueryParams
+{
+public:
+    // Raises EListError when the key is present already.
+    void Add(const QString &AKey, const QString &AValue);
+    bool ContainsKey(const QString &AKey) const { return FItems.contains(AKey); }
+    int Count() const { return static_cast<int>(FItems.size()); }
+    QString Value(const QString &AKey) const { return FItems.value(AKey); }
+    // The pairs in the dictionary's enumeration order.
+    QList<QPair<QString, QString>> Pairs() const;
+
+private:
+    QHash<QString, QString> FItems;
+};
+
+using TRestResultProc = std::function<void(const IRestResultPtr &ARestResult)>;
+using TQueryParamsProc = std::function<void(IQueryParams &AQueryParams)>;
+using TProgressProc = std::function<void(qint64 AReadCount, qint64 AContentLength)>;
+using TOAuth2Failed = std::function<void(TSORestOAuth2UnsuccessfulError AErrorType, const QString &AErrorDescription)>;
+using TConnectionError = std::function<void()>;
+using TServerExceptionProc = std::function<void(const QString &AExceptionMessage, const QString &ABugReport)>;
+using TServerErrorProc = std::function<void(int AStatusCode, const QString &AContent)>;
+
+// The path part normalisation of the URL builder.
+QString FormatURIPart(const QString &AText, bool ALeadingSlash, bool ATrailingSlash);
+// The format routine the path goes through: %s %d %u %x %f %g %e %n %m with optional
+// index, '-' and width/precision; "%%" is one "%". Raises EConvertError on a bad directive.
+QString FormatText(const QString &AFormat, const QVariantList &AArgs);
+// Form and query encodings.
+QString EncodeFormValue(const QString &AText);
+QString EncodeQueryComponent(const QString &AText);
+
+// A one-shot request: configured by fluent setters, ended by one verb, then owned by the
+// REST layer (the verb or the manager deletes it). Main thread only.
+class TRestAction
+{
+public:
+    explicit TRestAction(IRestActionManager *ARestActionManager);
+    ~TRestAction();
+    TRestAction(const TRestAction &) = delete;
+    TRestAction &operator=(const TRestAction &) = delete;
+
+    TRestAction *SetAuthenticationMode(TAuthenticationMode AValue);
+    TRestAction *SetOAuth2TokenURI(const QString &AValue);
+    TRestAction *SetClientID(const QString &AValue);
+    TRestAction *SetDeviceID(const QString &AValue);
+    TRestAction *SetUsername(const QString &AValue);
+    TRestAction *SetPassword(const QString &AValue);
+    TRestAction *SetProto(const QString &AValue);
+    TRestAction *SetServer(const QString &AValue);
+    TRestAction *SetPort(int AValue);
+    TRestAction *SetAccept(const QString &AValue);
+    TRestAction *SetAcceptLanguage(const QString &AValue);
+    TRestAction *SetRestRootURI(const QString &AValue);
+    TRestAction *SetRestVersion(const QString &AValue);
+    TRestAction *SetLanguageID(int AValue);
+    TRestAction *SetSourceID(int AValue);
+    TRestAction *SetContentType(const QString &AValue);
+    TRestAction *SetResultProc(const TRestResultProc &AValue);
+    TRestAction *SetAbortProc(const TRestResultProc &AValue);
+    TRestAction *SetProgressProc(const TProgressProc &AValue);
+    TRestAction *SetShowProgressOnBusyController(bool AValue);
+    TRestAction *SetQueryParams(const TStandardQueryParams &AStandardQueryParams);
+    TRestAction *SetQueryParams(const TQueryParamsProc &AQueryParamsProc);
+
+    TRestAction *SetRestURI(const QString &ARestURI);
+    TRestAction *SetRestURIArgs(const QVariantList &AArgs);
+    TRestAction *SetURI(const QString &AURI);
+    TRestAction *SetBusyManager(const std::shared_ptr<IBusyManager> &ABusyManager);
+    TRestAction *SetContent(const QString &AContent);
+    TRestAction *SetContentJson(const QString &AContent);
+    TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
+    TRestAction *SetContentXWWWForm(const QString &AContent);
+    TRestAction *SetContentXWWWForm(const IQueryParams &ANameValues);
+    TRestAction *SetContentFile(const QString &AContentFile);
+
+    void Abort() { FAborted = true; }
+
+    // Synchronous verbs release the action before they return (also by an exception);
+    // queued verbs answer the action, or nullptr when authentication failed.
+    void Get(IRestResultPtr &ARestResult);
+    void Get(const TRestResultProc &ARestProc);
+    TRestAction *GetASync(const TRestResultProc &ARestProc);
+    void Post(IRestResultPtr &ARestResult);
+    void Post(const TRestResultProc &ARestProc);
+    TRestAction *PostASync(const TRestResultProc &ARestProc);
+    void Delete(IRestResultPtr &ARestResult);
+    void Delete(const TRestResultProc &ARestProc);
+    TRestAction *DeleteASync(const TRestResultProc &ARestProc);
+    void Put(IRestResultPtr &ARestResult);
+    void Put(const TRestResultProc &ARestProc);
+    TRestAction *PutASync(const TRestResultProc &ARestProc);
+    void Head(IRestResultPtr &ARestResult);
+    void Head(const TRestResultProc &ARestProc);
+    TRestAction *HeadASync(const TRestResultProc &ARestProc);
+    void Patch(IRestResultPtr &ARestResult);
+    void Patch(const TRestResultProc &ARestProc);
+    TRestAction *PatchASync(const TRestResultProc &ARestProc);
+    void Options(IRestResultPtr &ARestResult);
+    void Options(const TRestResultProc &ARestProc);
+    TRestAction *OptionsASync(const TRestResultProc &ARestProc);
+
+    QString URL() const;
+
+    TAuthenticationMode AuthenticationMode() const { return FAuthenticationMode; }
+    const QString &OAuth2TokenURI() const { return FOAuth2TokenURI; }
+    const QString &ClientID() const { return FClientID; }
+    const QString &DeviceID() const { return FDeviceID; }
+    const QString &Username() const { return FUsername; }
+    const QString &Password() const { return FPassword; }
+    const QString &Proto() const { return FProto; }
+    const QString &Server() const { return FServer; }
+    int Port() const { return FPort; }
+    const QString &Accept() const { return FAccept; }
+    const QString &AcceptLanguage() const { return FAcceptLanguage; }
+    const QString &RestRootURI() const { return FRestRootURI; }
+    const QString &RestVersion() const { return FRestVersion; }
+    const QString &RestURI() const { return FRestURI; }
+    int LanguageID() const { return FLanguageID; }
+    int SourceID() const { return FSourceID; }
+    const TRestResultProc &ResultProc() const { return FResultProc; }
+    const TRestResultProc &AbortProc() const { return FAbortProc; }
+    const TProgressProc &ProgressProc() const { return FProgressProc; }
+    const QByteArray &ContentStream() const { return FContentStream; }
+    const QString &ContentFile() const { return FContentFile; }
+    const QString &ContentType() const { return FContentType; }
+    TRestActionType RestActionType() const { return FRestActionType; }
+    const std::shared_ptr<IBusyManager> &BusyManager() const { return FBusyManager; }
+    bool ShowProgressOnBusyController() const { return FShowProgressOnBusyController; }
+    int LoadAction() const { return FLoadAction; }
+    bool Aborted() const { return FAborted; }
+    TvmHTTPClient *HttpCli() const { return FHTTPClient; }
+    void SetHttpCli(TvmHTTPClient *AValue) { FHTTPClient = AValue; }
+    const QString &LastErrorMessage() const { return FLastErrorMessage; }
+    void SetLastErrorMessage(const QString &AValue) { FLastErrorMessage = AValue; }
+
+    // True when the body is the file ContentFile rather than the content stream.
+    bool SendsContentFile() const;
+    // How often the manager has queued this action again after an OAuth2 401.
+    int FOAuth2Repeats = 0;
+    // The device a queued request reads its body from: the content stream itself, not a copy.
+    QBuffer *SendBuffer();
+
+private:
+    void SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult);
+    void SyncVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
+    TRestAction *QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
+    // Runs the request, repeating it once after an OAuth2 401; false when authentication failed.
+    bool Run(TRestActionType AType, IRestResultPtr &ARestResult);
+    void HideBusy();
+
+    TAuthenticationMode FAuthenticationMode = amBasic;
+    QString FOAuth2TokenURI;
+    QString FClientID;
+    QString FDeviceID;
+    QString FUsername;
+    QString FPassword;
+    QString FProto;
+    QString FServer;
+    int FPort = 0;
+    QString FAccept;
+    QString FAcceptLanguage;
+    QString FRestRootURI;
+    int FLanguageID = 0;
+    TRestResultProc FResultProc;
+    TRestResultProc FAbortProc;
+    QByteArray FContentStream;
+    QString FContentFile;
+    QString FContentType;
+    int FSourceID = 0;
+    TStandardQueryParams FStandardQueryParams;
+    TQueryParamsProc FQueryParamsProc;
+    QString FRestURI;
+    QString FRestVersion;
+    QVariantList FArgs;
+    TNullableInt64 FActiveDatabaseID;
+    TNullableInt64 FActiveHerdID;
+    // Not counted: the manager deletes every action it still holds when it is destroyed.
+    IRestActionManager *FRestActionManager;
+    TRestActionType FRestActionType = ratUnknown;
+    std::shared_ptr<IBusyManager> FBusyManager;
+    bool FShowProgressOnBusyController = false;
+    int FLoadAction = 0;
+    TProgressProc FProgressProc;
+    bool FAborted = false;
+    TvmHTTPClient *FHTTPClient = nullptr;
+    QString FLastErrorMessage;
+    std::unique_ptr<QBuffer> FSendBuffer;
+};
+
+class IRestActionManager
+{
+public:
+    virtual ~IRestActionManager() = default;
+
+    virtual TRestAction *CreateRestAction() = 0;
+    virtual void EnqueueAction(TRestAction *AAction) = 0;
+    virtual IRestResultPtr ExecuteAction(TRestAction *AAction) = 0;
+    virtual bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) = 0;
+    virtual void ClearCredentials() = 0;
+
+    virtual void SetAuthenticationMode(TAuthenticationMode AValue) = 0;
+    virtual void SetClientID(const QString &AValue) = 0;
+    virtual void SetDeviceID(const QString &AValue) = 0;
+    virtual void SetUsername(const QString &AValue) = 0;
+    virtual void SetPassword(const QString &AValue) = 0;
+    virtual void SetProto(const QString &AValue) = 0;
+    virtual void SetServer(const QString &AValue) = 0;
+    virtual void SetPort(int AValue) = 0;
+    virtual void SetAccept(const QString &AValue) = 0;
+    virtual void SetAcceptLanguage(const QString &AValue) = 0;
+    virtual void SetRestRootURI(const QString &AValue) = 0;
+    virtual void SetLanguageID(int AValue) = 0;
+    virtual void SetActiveDatabaseID(const TNullableInt64 &AValue) = 0;
+    virtual void SetActiveHerdID(const TNullableInt64 &AValue) = 0;
+    virtual void SetRestVersion(const QString &AValue) = 0;
+    virtual void SetOAuth2TokenURI(const QString &AValue) = 0;
+    virtual void SetOAuth2Failed(const TOAuth2Failed &AValue) = 0;
+    virtual void SetOAuth2AccessToken(const QString &AValue) = 0;
+    virtual void SetConnectionError(const TConnectionError &AValue) = 0;
+    virtual void SetServerExceptionProc(const TServerExceptionProc &AValue) = 0;
+    virtual void SetServerErrorProc(const TServerErrorProc &AValue) = 0;
+
+    virtual TAuthenticationMode GetAuthenticationMode() const = 0;
+    virtual QString GetClientID() const = 0;
+    virtual QString GetDeviceID() const = 0;
+    virtual QString GetUsername() const = 0;
+    virtual QString GetPassword() const = 0;
+    virtual QString GetProto() const = 0;
+    virtual QString GetServer() const = 0;
+    virtual int GetPort() const = 0;
+    // The manager's own list, for the caller to fill.
+    virtual QStringList &GetAcceptedInvalidSLLCertificateHosts() = 0;
+    virtual QString GetAccept() const = 0;
+    virtual QString GetAcceptLanguage() const = 0;
+    virtual QString GetRestRootURI() const = 0;
+    virtual int GetLanguageID() const = 0;
+    virtual TNullableInt64 GetActiveDatabaseID() const = 0;
+    virtual TNullableInt64 GetActiveHerdID() const = 0;
+    virtual QString GetRestVersion() const = 0;
+    virtual QString GetOAuth2TokenURI() const = 0;
+    virtual TOAuth2Failed GetOAuth2Failed() const = 0;
+    virtual QString GetOAuth2AccessToken() const = 0;
+    virtual TConnectionError GetConnectionError() const = 0;
+    virtual TServerExceptionProc GetServerExceptionProc() const = 0;
+    virtual TServerErrorProc GetServerErrorProc() const = 0;
+
+    virtual void HandleServerError(const IRestResultPtr &ARestResult) = 0;
+};
+
+// The REST engine: connection settings, a pool of ten connections (one always kept free
+// for synchronous calls), the queue of asynchronous requests and the reply decoding.
+// Every operation and handler runs on the main thread.
+class TBaseRestActionManager : public virtual IRestActionManager
+{
+public:
+    static constexpr int ConnectionCount = 10;
+
+    TBaseRestActionManager();
+    // Aborts transfers in flight and deletes every action still held; no handler runs after.
+    ~TBaseRestActionManager() override;
+
+    TRestAction *CreateRestAction() override;
+    void EnqueueAction(TRestAction *AAction) override;
+    IRestResultPtr ExecuteAction(TRestAction *AAction) override;
+    bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) override;
+    void ClearCredentials() override;
+
+    void SetAuthenticationMode(TAuthenticationMode AValue) override { FAuthenticationMode = AValue; }
+    void SetClientID(const QString &AValue) override { FClientID = AValue; }
+    void SetDeviceID(const QString &AValue) override { FDeviceID = AValue; }
+    void SetUsername(const QString &AValue) override { FUsername = AValue; }
+    void SetPassword(const QString &AValue) override { FPassword = AValue; }
+    void SetProto(const QString &AValue) override { FProto = AValue; }
+    void SetServer(const QString &AValue) override { FServer = AValue; }
+    void SetPort(int AValue) override { FPort = AValue; }
+    void SetAccept(const QString &AValue) override { FAccept = AValue; }
+    void SetAcceptLanguage(const QString &AValue) override { FAcceptLanguage = AValue; }
+    void SetRestRootURI(const QString &AValue) override { FRestRootURI = AValue; }
+    void SetLanguageID(int AValue) override { FLanguageID = AValue; }
+    void SetActiveDatabaseID(const TNullableInt64 &AValue) override { FActiveDatabaseID = AValue; }
+    void SetActiveHerdID(const TNullableInt64 &AValue) override { FActiveHerdID = AValue; }
+    void SetRestVersion(const QString &AValue) override { FRestVersion = AValue; }
+    void SetOAuth2TokenURI(const QString &AValue) override { FOAuth2TokenURI = AValue; }
+    void SetOAuth2Failed(const TOAuth2Failed &AValue) override { FOAuth2Failed = AValue; }
+    void SetOAuth2AccessToken(const QString &AValue) override { FOAuth2AccessToken = AValue; }
+    void SetConnectionError(const TConnectionError &AValue) override { FConnectionError = AValue; }
+    void SetServerExceptionProc(const TServerExceptionProc &AValue) override { FServerExceptionProc = AValue; }
+    void SetServerErrorProc(const TServerErrorProc &AValue) override { FServerErrorProc = AValue; }
+
+    TAuthenticationMode GetAuthenticationMode() const override { return FAuthenticationMode; }
+    QString GetClientID() const override { return FClientID; }
+    QString GetDeviceID() const override { return FDeviceID; }
+    QString GetUsername() const override { return FUsername; }
+    QString GetPassword() const override { return FPassword; }
+    QString GetProto() const override { return FProto; }
+    QString GetServer() const override { return FServer; }
+    int GetPort() const override { return FPort; }
+    QStringList &GetAcceptedInvalidSLLCertificateHosts() override { return FAcceptedInvalidSLLCertificateHosts; }
+    QString GetAccept() const override { return FAccept; }
+    QString GetAcceptLanguage() const override { return FAcceptLanguage; }
+    QString GetRestRootURI() const override { return FRestRootURI; }
+    int GetLanguageID() const override { return FLanguageID; }
+    TNullableInt64 GetActiveDatabaseID() const override { return FActiveDatabaseID; }
+    TNullableInt64 GetActiveHerdID() const override { return FActiveHerdID; }
+    QString GetRestVersion() const override { return FRestVersion; }
+    QString GetOAuth2TokenURI() const override { return FOAuth2TokenURI; }
+    TOAuth2Failed GetOAuth2Failed() const override { return FOAuth2Failed; }
+    QString GetOAuth2AccessToken() const override { return FOAuth2AccessToken; }
+    TConnectionError GetConnectionError() const override { return FConnectionError; }
+    TServerExceptionProc GetServerExceptionProc() const override { return FServerExceptionProc; }
+    TServerErrorProc GetServerErrorProc() const override { return FServerErrorProc; }
+
+    void HandleServerError(const IRestResultPtr &ARestResult) override;
+
+    virtual bool RequestOAuth2Token(TRestAction *AAction, IRestResultPtr &ARestResult);
+    virtual QString GetUserAgent() const;
+
+    // Observation for tests and diagnostics.
+    int FreeConnectionCount() const { return static_cast<int>(FFreeConnections.size()); }
+    int QueuedActionCount() const { return static_cast<int>(FActionQueue.size()); }
+    int TrackedConnectionCount() const { return static_cast<int>(FConnections.size()); }
+    QString OAuth2RefreshToken() const { return FOAuth2RefreshToken; }
+
+private:
+    void ProcessActionQueue();
+    void StartAction(TRestAction *AAction, TvmHTTPClient *AConnection);
+    TNetHeaders AuthorizationHeaders(const TRestAction *AAction) const;
+    void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
+    // Takes the connection back: no action, no dictionary entry, on the free stack.
+    void ReleaseConnection(TvmHTTPClient *AConnection);
+    // Loads a result from the response; a body that cannot be decoded gives an unsuccessful
+    // result carrying the decoder's message instead of an exception.
+    IRestResultPtr LoadResult(const THTTPResponse *AResponse) const;
+    // True when the server-exception procedure received the parts of a JSON object body.
+    bool HandleServerException(const IRestResultPtr &ARestResult);
+    // The end of a queued action: deliver, report, return the connection, release, pump.
+    void FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction, const IRestResultPtr &ARestResult);
+
+    void HTTPClientRequestCompleted(TvmHTTPClient *ASender, const IHTTPResponse &AResponse);
+    void HTTPClientRequestError(TvmHTTPClient *ASender, const QString &AError);
+    void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
+
+    std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
+    std::vector<TvmHTTPClient *> FFreeConnections;
+    QHash<const void *, TRestAction *> FConnections;
+    QString FClientID;
+    QString FDeviceID;
+    QString FUsername;
+    QString FPassword;
+    QString FOAuth2TokenURI;
+    QString FProto;
+    QString FServer;
+    int FPort = 0;
+    QStringList FAcceptedInvalidSLLCertificateHosts;
+    QString FAccept;
+    QString FAcceptLanguage;
+    QString FRestRootURI;
+    QString FRestVersion;
+    int FLanguageID = 0;
+    TNullableInt64 FActiveDatabaseID;
+    TNullableInt64 FActiveHerdID;
+    QQueue<TRestAction *> FActionQueue;
+    bool FBusy = false;
+    TAuthenticationMode FAuthenticationMode = amBasic;
+    QString FOAuth2AccessToken;
+    // Recorded from the token reply; nothing reads it.
+    QDateTime FOAuth2ExpireDateTime;
+    QString FOAuth2RefreshToken;
+    TOAuth2Failed FOAuth2Failed;
+    TConnectionError FConnectionError;
+    TServerExceptionProc FServerExceptionProc;
+    TServerErrorProc FServerErrorProc;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// A notify event: called with the object that raised it.
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// The busy indicator as the REST layer and the forms drive it. Main thread only.
+class IBusyManager
+{
+public:
+    virtual ~IBusyManager() = default;
+    virtual void ShowBusy(const QString &AMessage1, const QString &AMessage2, int AProgressMax,
+                          const TNotifyEvent &AOnCancelEvent) = 0;
+    virtual void UpdateBusy(const QString &AMessage1, const QString &AMessage2, int AProgressPosition) = 0;
+    virtual void HideBusy() = 0;
+    virtual void SetAviFilename(const QString &AFilename) = 0;
+};

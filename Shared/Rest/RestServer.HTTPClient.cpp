@@ -1,0 +1,647 @@
+#include "RestServer.HTTPClient.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <QThread>
+#include <QUrl>
+#include <QtDebug>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+QString THTTPResponse::GetHeaderValue(const QString &AName) const
+{
+    for (const TNameValuePair &header : Headers) {
+        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+            return header.Value;
+        }
+    }
+    return {};
+}
+
+// Everything one request needs, copied when the verb is called so that the worker thread
+// never reads the component's settings.
+struct TvmHTTPClient::TRequest
+{
+    QByteArray Method;
+    QString URL;
+    QIODevice *Source = nullptr;
+    std::unique_ptr<QFile> OwnedFile;
+    qint64 SourceStart = 0;
+    QByteArray Range;
+    QList<QByteArray> HeaderLines;
+    // Kept apart from the other headers: it never goes to another host.
+    QByteArray Authorization;
+    QStringList AcceptedHosts;
+    int ConnectionTimeout = 0;
+    int ResponseTimeout = 0;
+    bool AllowCookies = true;
+    bool HandleRedirects = true;
+    int MaxRedirects = 5;
+    bool HasReceiveHandler = false;
+    // A failure found before the transfer could start (bad URL, unreadable file).
+    QString StartError;
+};
+
+struct TvmHTTPClient::TWorker
+{
+    std::mutex Mutex;
+    std::condition_variable Cv;
+    std::deque<std::shared_ptr<TRequest>> Queue;
+    bool Running = false;
+    bool Stop = false;
+    std::thread Thread;
+};
+
+namespace {
+
+// A reply larger than this is not kept in memory; the result's inflation has the same cap.
+constexpr qint64 MaxReserve = qint64(256) * 1024 * 1024;
+
+void EnsureCurlGlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Certificate verdict of one hop; read by OpenSSL on the thread that runs the transfer.
+struct TTlsHop
+{
+    bool Permitted = false;
+};
+
+int VerifyCertificate(X509_STORE_CTX *AContext, void *AArg)
+{
+    const int verdict = X509_verify_cert(AContext);
+    if (verdict == 1) {
+        return 1;
+    }
+    if (static_cast<TTlsHop *>(AArg)->Permitted) {
+        X509_STORE_CTX_set_error(AContext, X509_V_OK);
+        return 1;
+    }
+    return verdict;
+}
+
+CURLcode SslContextFunction(CURL *, void *ASslContext, void *AUserData)
+{
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX *>(ASslContext), VerifyCertificate, AUserData);
+    return CURLE_OK;
+}
+
+bool IsRedirect(long AStatus)
+{
+    return AStatus == 301 || AStatus == 302 || AStatus == 303 || AStatus == 307 || AStatus == 308;
+}
+
+} // namespace
+
+class TCurlHTTPClient
+{
+public:
+    explicit TCurlHTTPClient(TvmHTTPClient *AOwner) : FOwner(AOwner)
+    {
+        EnsureCurlGlobalInit();
+        FHandle = curl_easy_init();
+    }
+    ~TCurlHTTPClient() { curl_easy_cleanup(FHandle); }
+
+    IHTTPResponse Perform(TvmHTTPClient::TRequest &ARequest, QString &AError);
+
+    std::atomic<bool> FStop{false};
+
+private:
+    static size_t WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser);
+    static size_t WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser);
+    static size_t ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser);
+    static int SeekSource(void *AUser, curl_off_t AOffset, int AOrigin);
+    static int Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t, curl_off_t);
+
+    TvmHTTPClient *FOwner;
+    CURL *FHandle = nullptr;
+    // State of the hop that runs now.
+    TvmHTTPClient::TRequest *FRequest = nullptr;
+    THTTPResponse *FResponse = nullptr;
+    qint64 FLastReadCount = 0;
+    bool FAborted = false;
+};
+
+size_t TCurlHTTPClient::WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    const size_t count = ASize * ACount;
+    QByteArray &body = self->FResponse->ContentStream;
+    if (body.isEmpty() && self->FResponse->ContentLength > 0) {
+        body.reserve(qMin(self->FResponse->ContentLength, MaxReserve));
+    }
+    body.append(AData, qsizetype(count));
+    return count;
+}
+
+size_t TCurlHTTPClient::WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    const size_t count = ASize * ACount;
+    const QByteArray line = QByteArray(AData, qsizetype(count)).trimmed();
+    THTTPResponse &response = *self->FResponse;
+    if (line.startsWith("HTTP/")) {
+        // A new status line (after 100 Continue) starts the headers over.
+        response.Headers.clear();
+        response.ContentLength = -1;
+        const QList<QByteArray> parts = line.split(' ');
+        response.StatusText =
+            parts.size() > 2 ? QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1)) : QString();
+        return count;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0) {
+        TNameValuePair header{QString::fromLatin1(line.left(colon).trimmed()),
+                              QString::fromUtf8(line.mid(colon + 1).trimmed())};
+        if (header.Name.compare(QStringLiteral("Content-Length"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            const qint64 length = header.Value.toLongLong(&ok);
+            response.ContentLength = ok && length >= 0 ? length : -1;
+        }
+        response.Headers.append(header);
+    }
+    return count;
+}
+
+size_t TCurlHTTPClient::ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    const qint64 read = self->FRequest->Source->read(ABuffer, qint64(ASize * ACount));
+    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+}
+
+int TCurlHTTPClient::SeekSource(void *AUser, curl_off_t AOffset, int AOrigin)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    if (AOrigin != SEEK_SET) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    return self->FRequest->Source->seek(self->FRequest->SourceStart + AOffset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t, curl_off_t)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    if (self->FStop.load()) {
+        self->FAborted = true;
+        return 1;
+    }
+    if (self->FRequest->HasReceiveHandler && ADownNow > self->FLastReadCount) {
+        self->FLastReadCount = ADownNow;
+        if (self->FOwner->DoOnReceiveData(ADownTotal, ADownNow)) {
+            self->FAborted = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QString &AError)
+{
+    if (!ARequest.StartError.isEmpty()) {
+        AError = ARequest.StartError;
+        return nullptr;
+    }
+    QUrl url(ARequest.URL, QUrl::TolerantMode);
+    QByteArray method = ARequest.Method;
+    bool sendBody = ARequest.Source != nullptr;
+    bool sendAuthorization = true;
+    int redirects = 0;
+    char errorBuffer[CURL_ERROR_SIZE];
+
+    for (bool firstHop = true;; firstHop = false) {
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
+            AError = QStringLiteral("Invalid URL: \"%1\"").arg(url.toString());
+            return nullptr;
+        }
+        auto response = std::make_shared<THTTPResponse>();
+        FRequest = &ARequest;
+        FResponse = response.get();
+        FLastReadCount = 0;
+        FAborted = false;
+        // An invalid certificate is accepted for the request's own host only, never after a redirect.
+        TTlsHop tls;
+        tls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
+
+        curl_easy_reset(FHandle);
+        const QByteArray encodedUrl = url.toEncoded();
+        curl_easy_setopt(FHandle, CURLOPT_URL, encodedUrl.constData());
+        curl_easy_setopt(FHandle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(FHandle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(FHandle, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+        curl_easy_setopt(FHandle, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(FHandle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+        curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, ARequest.ConnectionTimeout)));
+        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
+        curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, errorBuffer);
+        errorBuffer[0] = 0;
+        if (ARequest.AllowCookies) {
+            curl_easy_setopt(FHandle, CURLOPT_COOKIEFILE, "");
+        }
+        curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
+        curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &tls);
+        if (tls.Permitted) {
+            // A connection or session that skipped verification must never serve a later request.
+            curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        }
+        curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
+        curl_easy_setopt(FHandle, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(FHandle, CURLOPT_HEADERFUNCTION, WriteHeader);
+        curl_easy_setopt(FHandle, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(FHandle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(FHandle, CURLOPT_XFERINFOFUNCTION, Progress);
+        curl_easy_setopt(FHandle, CURLOPT_XFERINFODATA, this);
+
+        if (sendBody) {
+            const qint64 size = qMax<qint64>(0, ARequest.Source->size() - ARequest.SourceStart);
+            if (!ARequest.Source->seek(ARequest.SourceStart)) {
+                AError = QStringLiteral("The request body cannot be read again");
+                return nullptr;
+            }
+            curl_easy_setopt(FHandle, CURLOPT_POST, 1L);
+            curl_easy_setopt(FHandle, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(size));
+            curl_easy_setopt(FHandle, CURLOPT_READFUNCTION, ReadSource);
+            curl_easy_setopt(FHandle, CURLOPT_READDATA, this);
+            curl_easy_setopt(FHandle, CURLOPT_SEEKFUNCTION, SeekSource);
+            curl_easy_setopt(FHandle, CURLOPT_SEEKDATA, this);
+            if (method != "POST") {
+                curl_easy_setopt(FHandle, CURLOPT_CUSTOMREQUEST, method.constData());
+            }
+        } else if (method == "HEAD") {
+            curl_easy_setopt(FHandle, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(FHandle, CURLOPT_HTTPGET, 1L);
+            if (method != "GET") {
+                curl_easy_setopt(FHandle, CURLOPT_CUSTOMREQUEST, method.constData());
+            }
+        }
+        if (!ARequest.Range.isEmpty()) {
+            curl_easy_setopt(FHandle, CURLOPT_RANGE, ARequest.Range.constData());
+        }
+
+        curl_slist *headers = nullptr;
+        for (const QByteArray &line : ARequest.HeaderLines) {
+            headers = curl_slist_append(headers, line.constData());
+        }
+        if (sendAuthorization && !ARequest.Authorization.isEmpty()) {
+            headers = curl_slist_append(headers, ARequest.Authorization.constData());
+        }
+        curl_easy_setopt(FHandle, CURLOPT_HTTPHEADER, headers);
+
+        const CURLcode code = curl_easy_perform(FHandle);
+        curl_slist_free_all(headers);
+        FRequest = nullptr;
+        FResponse = nullptr;
+        if (code != CURLE_OK) {
+            if (FAborted) {
+                AError = QStringLiteral("The request was aborted");
+            } else {
+                AError = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+            }
+            return nullptr;
+        }
+        long status = 0;
+        curl_easy_getinfo(FHandle, CURLINFO_RESPONSE_CODE, &status);
+        response->StatusCode = int(status);
+
+        char *location = nullptr;
+        curl_easy_getinfo(FHandle, CURLINFO_REDIRECT_URL, &location);
+        if (!ARequest.HandleRedirects || !IsRedirect(status) || location == nullptr) {
+            return response;
+        }
+        if (++redirects > ARequest.MaxRedirects) {
+            AError = QStringLiteral("Too many redirects (more than %1)").arg(ARequest.MaxRedirects);
+            return nullptr;
+        }
+        const QUrl next(QString::fromUtf8(location), QUrl::TolerantMode);
+        if (scheme == u"https" && next.scheme().toLower() != u"https") {
+            AError = QStringLiteral("Redirect from https to \"%1\" refused").arg(next.toString());
+            return nullptr;
+        }
+        const int defaultPort = scheme == u"https" ? 443 : 80;
+        const int nextDefaultPort = next.scheme().toLower() == u"https" ? 443 : 80;
+        if (next.host().compare(url.host(), Qt::CaseInsensitive) != 0 ||
+            next.port(nextDefaultPort) != url.port(defaultPort)) {
+            sendAuthorization = false;
+        }
+        if (status == 303 ? method != "HEAD" : ((status == 301 || status == 302) && method == "POST")) {
+            method = "GET";
+            sendBody = false;
+        }
+        url = next;
+    }
+}
+
+TvmHTTPClient::TvmHTTPClient(QObject *AOwner)
+    : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>())
+{}
+
+TvmHTTPClient::~TvmHTTPClient()
+{
+    {
+        std::lock_guard<std::mutex> lock(FWorker->Mutex);
+        FWorker->Stop = true;
+        FWorker->Queue.clear();
+    }
+    FHttpClient->FStop = true;
+    FWorker->Cv.notify_all();
+    if (FWorker->Thread.joinable()) {
+        FWorker->Thread.join();
+    }
+}
+
+QString TvmHTTPClient::GetCustomHeaders(const QString &AName) const
+{
+    for (const TNameValuePair &header : FCustomHeaders) {
+        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+            return header.Value;
+        }
+    }
+    return {};
+}
+
+void TvmHTTPClient::SetCustomHeaders(const QString &AName, const QString &AValue)
+{
+    for (TNameValuePair &header : FCustomHeaders) {
+        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+            header.Value = AValue;
+            return;
+        }
+    }
+    FCustomHeaders.append({AName, AValue});
+}
+
+void TvmHTTPClient::SetAcceptedInvalidSLLCertificateHosts(const QStringList &AHosts)
+{
+    FAcceptedInvalidSLLCertificateHosts = AHosts;
+}
+
+std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString &AMethod, const QString &AURL,
+                                                                   const TNetHeaders &AHeaders)
+{
+    auto request = std::make_shared<TRequest>();
+    request->Method = AMethod.toLatin1();
+    request->URL = AURL;
+    // The request's own headers replace the component's headers of the same name.
+    QList<TNameValuePair> all = FCustomHeaders;
+    for (const TNameValuePair &header : AHeaders) {
+        auto same = std::find_if(all.begin(), all.end(), [&](const TNameValuePair &AOther) {
+            return AOther.Name.compare(header.Name, Qt::CaseInsensitive) == 0;
+        });
+        if (same != all.end()) {
+            same->Value = header.Value;
+        } else {
+            all.append(header);
+        }
+    }
+    bool hasAccept = false;
+    bool hasContentType = false;
+    for (const TNameValuePair &header : all) {
+        if (header.Value.isEmpty()) {
+            continue;
+        }
+        const QByteArray line = header.Name.toLatin1() + ": " + header.Value.toUtf8();
+        if (header.Name.compare(QStringLiteral("Authorization"), Qt::CaseInsensitive) == 0) {
+            request->Authorization = line;
+            continue;
+        }
+        hasAccept = hasAccept || header.Name.compare(QStringLiteral("Accept"), Qt::CaseInsensitive) == 0;
+        hasContentType =
+            hasContentType || header.Name.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
+        request->HeaderLines.append(line);
+    }
+    // libcurl would add headers of its own; the server sees only ours.
+    if (!hasAccept) {
+        request->HeaderLines.append("Accept:");
+    }
+    if (!hasContentType) {
+        request->HeaderLines.append("Content-Type:");
+    }
+    request->HeaderLines.append("Expect:");
+    request->AcceptedHosts = FAcceptedInvalidSLLCertificateHosts;
+    request->ConnectionTimeout = FConnectionTimeout;
+    request->ResponseTimeout = FResponseTimeout;
+    request->AllowCookies = FAllowCookies;
+    request->HandleRedirects = FHandleRedirects;
+    request->MaxRedirects = FMaxRedirects;
+    request->HasReceiveHandler = bool(OnReceiveData);
+    return request;
+}
+
+IHTTPResponse TvmHTTPClient::Get(const QString &AURL, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("GET"), AURL, nullptr, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Head(const QString &AURL, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("HEAD"), AURL, nullptr, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Delete(const QString &AURL, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("DELETE"), AURL, nullptr, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Options(const QString &AURL, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("OPTIONS"), AURL, nullptr, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Trace(const QString &AURL, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("TRACE"), AURL, nullptr, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::GetRange(const QString &AURL, qint64 AStart, qint64 AEnd, const TNetHeaders &AHeaders)
+{
+    auto request = NewRequest(QStringLiteral("GET"), AURL, AHeaders);
+    request->Range = QByteArray::number(AStart) + '-' + (AEnd >= 0 ? QByteArray::number(AEnd) : QByteArray());
+    return Start(request);
+}
+
+IHTTPResponse TvmHTTPClient::Post(const QString &AURL, const QString &ASourceFile, const TNetHeaders &AHeaders)
+{
+    auto request = NewRequest(QStringLiteral("POST"), AURL, AHeaders);
+    request->OwnedFile = std::make_unique<QFile>(ASourceFile);
+    if (!request->OwnedFile->open(QIODevice::ReadOnly)) {
+        request->StartError =
+            QStringLiteral("Cannot open file \"%1\". %2").arg(ASourceFile, request->OwnedFile->errorString());
+    } else {
+        request->Source = request->OwnedFile.get();
+    }
+    return Start(request);
+}
+
+IHTTPResponse TvmHTTPClient::Post(const QString &AURL, QIODevice *ASource, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("POST"), AURL, ASource, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Put(const QString &AURL, QIODevice *ASource, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("PUT"), AURL, ASource, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Patch(const QString &AURL, QIODevice *ASource, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("PATCH"), AURL, ASource, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Merge(const QString &AURL, QIODevice *ASource, const TNetHeaders &AHeaders)
+{
+    return Execute(QStringLiteral("MERGE"), AURL, ASource, AHeaders);
+}
+
+IHTTPResponse TvmHTTPClient::Execute(const QString &AMethod, const QString &AURL, QIODevice *ASource,
+                                     const TNetHeaders &AHeaders)
+{
+    auto request = NewRequest(AMethod, AURL, AHeaders);
+    if (ASource != nullptr) {
+        request->Source = ASource;
+        request->SourceStart = ASource->pos();
+    }
+    return Start(request);
+}
+
+IHTTPResponse TvmHTTPClient::Start(std::shared_ptr<TRequest> ARequest)
+{
+    if (FAsynchronous) {
+        std::lock_guard<std::mutex> lock(FWorker->Mutex);
+        if (!FWorker->Thread.joinable()) {
+            FWorker->Thread = std::thread([this] { WorkerLoop(); });
+        }
+        FWorker->Queue.push_back(std::move(ARequest));
+        FWorker->Cv.notify_all();
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(FWorker->Mutex);
+        if (FWorker->Running || !FWorker->Queue.empty()) {
+            ARequest->StartError = QStringLiteral("The connection is serving another request");
+        }
+    }
+    QString error;
+    IHTTPResponse response = FHttpClient->Perform(*ARequest, error);
+    if (!response) {
+        DoOnRequestError(error);
+        return nullptr;
+    }
+    DoOnRequestCompleted(response);
+    return response;
+}
+
+void TvmHTTPClient::WorkerLoop()
+{
+    const std::shared_ptr<TWorker> worker = FWorker;
+    for (;;) {
+        std::shared_ptr<TRequest> request;
+        {
+            std::unique_lock<std::mutex> lock(worker->Mutex);
+            worker->Cv.wait(lock, [&] { return worker->Stop || !worker->Queue.empty(); });
+            if (worker->Stop) {
+                return;
+            }
+            request = std::move(worker->Queue.front());
+            worker->Queue.pop_front();
+            worker->Running = true;
+        }
+        QString error;
+        IHTTPResponse response = FHttpClient->Perform(*request, error);
+        if (response) {
+            DoOnRequestCompleted(response);
+        } else {
+            DoOnRequestError(error);
+        }
+        std::lock_guard<std::mutex> lock(worker->Mutex);
+        worker->Running = false;
+    }
+}
+
+bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
+{
+    if (QThread::currentThread() == thread()) {
+        AProc();
+        return true;
+    }
+    const std::shared_ptr<TWorker> worker = FWorker;
+    auto done = std::make_shared<bool>(false);
+    {
+        std::lock_guard<std::mutex> lock(worker->Mutex);
+        if (worker->Stop) {
+            return false;
+        }
+    }
+    // Posted to this object: destroying the component discards a hand-over that has not run yet.
+    QMetaObject::invokeMethod(
+        this,
+        [worker, done, AProc] {
+            try {
+                AProc();
+            } catch (const std::exception &e) {
+                qWarning("An event handler of the HTTP transport failed: %s", e.what());
+            } catch (...) {
+                qWarning("An event handler of the HTTP transport failed");
+            }
+            std::lock_guard<std::mutex> lock(worker->Mutex);
+            *done = true;
+            worker->Cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> lock(worker->Mutex);
+    worker->Cv.wait(lock, [&] { return *done || worker->Stop; });
+    return *done;
+}
+
+void TvmHTTPClient::DoOnRequestCompleted(const IHTTPResponse &AResponse)
+{
+    HandOver([this, AResponse] {
+        // A copy: the handler may destroy this component.
+        const TRequestCompletedEvent handler = OnRequestCompleted;
+        if (handler) {
+            handler(this, AResponse);
+        }
+    });
+}
+
+void TvmHTTPClient::DoOnRequestError(const QString &AText)
+{
+    const bool onOwnThread = QThread::currentThread() == thread();
+    HandOver([this, AText, onOwnThread] {
+        const TRequestErrorEvent handler = OnRequestError;
+        if (handler) {
+            handler(this, AText);
+        } else if (onOwnThread) {
+            throw ENetHTTPClientException(AText);
+        }
+    });
+}
+
+bool TvmHTTPClient::DoOnReceiveData(qint64 AContentLength, qint64 AReadCount)
+{
+    bool abort = false;
+    TCurlHTTPClient *sender = FHttpClient.get();
+    HandOver([this, sender, AContentLength, AReadCount, &abort] {
+        const TReceiveDataEvent handler = OnReceiveData;
+        if (handler) {
+            handler(sender, AContentLength, AReadCount, abort);
+        }
+    });
+    return abort;
+}

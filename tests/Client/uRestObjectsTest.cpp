@@ -1,0 +1,178 @@
+#include "DataClassRegistration.h"
+#include "RestServer.Objects.h"
+#include "ScopedTimeZone.h"
+#include "Shared.Objects.h"
+#include "uQOR.Global.h"
+#include "uRestObjects.MilkYields.h"
+#include "uRestObjects.Registration.h"
+#include "uRestObjects.ResultFile.h"
+#include "uSO.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RestObjectsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSerializeOptions();
+        RegisterDataClasses();
+        RegisterRestObjectClasses();
+    }
+    void TearDown() override { ResetSerializeOptions(); }
+    ScopedTimeZone FZone{"Europe/Amsterdam"};
+};
+
+} // namespace
+
+TEST_F(RestObjectsTest, RackDataHasItsExactJsonForm)
+{
+    TRackData rack;
+    rack.SetCurrentNR(12);
+    rack.SetNewNR(14);
+    rack.SetMPRID(qint64(77));
+    rack.SetDelete(nullptr);
+    EXPECT_EQ(u"{\"ClassName\":\"TRackData\",\"CurrentNR\":12,\"NewNR\":14,\"MPRID\":77}"_s, Serialize::ToJson(&rack));
+
+    TRackData fresh;
+    EXPECT_EQ(u"{\"ClassName\":\"TRackData\",\"Delete\":false}"_s, Serialize::ToJson(&fresh));
+}
+
+TEST_F(RestObjectsTest, GenericWrapperNamesItsArgumentWithItsUnit)
+{
+    EXPECT_EQ(u"TQORRestValidate<uRestObjects.ResultFile.TResultFile>"_s,
+              TQORRestValidate<TResultFile>::StaticClassInfo().Name);
+    EXPECT_EQ(u"TQORRestValidate<uSOClasses.TSerializableObject>"_s,
+              TQORRestValidate<TSerializableObject>().ClassName());
+    EXPECT_EQ(&TRackData::StaticClassInfo(), TRttiCacheList::GetClass(u"TRackData"_s));
+    EXPECT_EQ(nullptr, TRttiCacheList::GetClass(u"trackdata"_s));
+}
+
+TEST_F(RestObjectsTest, NewValidationWrapperWritesOnlyItsPlainFields)
+{
+    TQORRestValidate<TResultFile> v;
+    EXPECT_EQ(u"{\"ClassName\":\"TQORRestValidate<uRestObjects.ResultFile.TResultFile>\",\"Code\":0,"
+              u"\"Message\":\"\",\"Kind\":0}"_s,
+              Serialize::ToJson(&v));
+}
+
+// Every registered class: filled, written, read back into a new object and written again
+// gives the same text.
+TEST_F(RestObjectsTest, EveryRegisteredClassRoundTrips)
+{
+    using Maker = std::function<TSerializableObject *()>;
+    const std::vector<std::pair<const char *, Maker>> cases = {
+        {"TRackData",
+         [] {
+             auto *r = new TRackData();
+             r->SetCreated(TDateTime(DateUtils::EncodeDate(2021, 3, 1) + DateUtils::EncodeTime(6, 5, 4, 30)));
+             r->SetUser(qint64(3));
+             r->SetCurrentNR(1);
+             r->SetNewNR(2);
+             r->SetMPRID(qint64(3));
+             return r;
+         }},
+        {"TResultFile",
+         [] {
+             auto *f = new TResultFile();
+             f->SetId(qint64(1));
+             f->SetResultType(4);
+             f->SetFilename(u"robot.csv"_s);
+             f->SetPRINTED(true);
+             f->SetUpdated(TDateTime(DateUtils::EncodeDate(2021, 7, 1)));
+             f->SetFileContent(new TSerializableStream());
+             f->FileContent()->Write(QByteArrayView("a;b;c\r\n1;2;3"));
+             return f;
+         }},
+        {"TQORRestValidate<TResultFile>",
+         [] {
+             auto *v = new TQORRestValidate<TResultFile>();
+             v->SetData(new TResultFile());
+             v->Data()->SetMPRID(qint64(9));
+             v->SetValidateResult({vrkWarning, u"w"_s});
+             v->SetExtra(qint64(5));
+             v->SetCheckFields({1, 2});
+             auto *answer = new TSOValidateAnswer();
+             answer->SetYesNo(vaNo);
+             answer->SetRecordId(7);
+             v->AnswerList().append(answer);
+             return v;
+         }},
+        {"TQORRestValidate<TSerializableObject>",
+         [] {
+             auto *v = new TQORRestValidate<TSerializableObject>();
+             auto *rack = new TRackData();
+             rack->SetNewNR(3);
+             v->SetData(rack);
+             return v;
+         }},
+        {"TSORestOAuth2TokenRequest",
+         [] {
+             auto *t = new TSORestOAuth2TokenRequest();
+             t->SetGrantType(u"password"_s);
+             t->SetUsername(u"u"_s);
+             t->SetRedirectURI(u"https://x/"_s);
+             return t;
+         }},
+        {"TSORestOAuth2Successful",
+         [] {
+             auto *t = new TSORestOAuth2Successful();
+             t->SetAccessToken(u"a"_s);
+             t->SetExpiresIn(3600);
+             return t;
+         }},
+        {"TSORestOAuth2Unsuccessful",
+         [] {
+             auto *t = new TSORestOAuth2Unsuccessful();
+             t->SetError(teUnsupportedGrantType);
+             t->SetErrorDescription(u"d"_s);
+             return t;
+         }},
+        {"TSOHATEOASLink",
+         [] {
+             auto *l = new TSOHATEOASLink();
+             l->SetRel(u"self"_s);
+             l->SetHRef(u"/x"_s);
+             return l;
+         }},
+    };
+    for (const auto &[name, make] : cases) {
+        std::unique_ptr<TSerializableObject> original(make());
+        const QString json = Serialize::ToJson(original.get());
+        const TClassInfo *cls = TRttiCacheList::GetClass(original->ClassName());
+        ASSERT_NE(nullptr, cls) << name << " is not registered";
+        std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
+        Deserialize::FromJSon(back.get(), json);
+        EXPECT_EQ(json, Serialize::ToJson(back.get())) << name;
+    }
+}
+
+TEST_F(RestObjectsTest, ValidationReplyReadsItsDataObjectByClassName)
+{
+    auto reply = Deserialize::FromJSon<TQORRestValidate<TSerializableObject>>(
+        u"{\"Kind\":1,\"Message\":\"m\",\"Data\":{\"ClassName\":\"TRackData\",\"NewNR\":5}}"_s);
+    ASSERT_NE(nullptr, reply);
+    EXPECT_EQ(vrkWarning, reply->Kind());
+    auto *rack = dynamic_cast<TRackData *>(reply->Data());
+    ASSERT_NE(nullptr, rack);
+    EXPECT_EQ(5, rack->NewNR().Value());
+}
+
+TEST_F(RestObjectsTest, RackListReadsAndWritesAsAnArray)
+{
+    auto list = Deserialize::FromJSonList<TRackData>(
+        u"[{\"CurrentNR\":1,\"NewNR\":2,\"MPRID\":3,\"Delete\":true},{\"CurrentNR\":4}]"_s);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->Count());
+    EXPECT_TRUE((*list)[0]->Delete().Value());
+    EXPECT_FALSE((*list)[1]->Delete().HasValue()) << "a missing key reads as null";
+    EXPECT_EQ(u"[{\"ClassName\":\"TRackData\",\"CurrentNR\":1,\"NewNR\":2,\"MPRID\":3,\"Delete\":true},"
+              u"{\"ClassName\":\"TRackData\",\"CurrentNR\":4}]"_s,
+              Serialize::ToJson(*list));
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "uSOClasses.h"
+
+enum TTestColour { tcRed, tcGreen, tcBlue };
+
+class TTestChild : public TSerializableObject
+{
+    SO_CLASS(TTestChild, TSerializableObject)
+public:
+    SO_PROPERTY(Name, FName)
+    SO_PROPERTY(Number, FNumber)
+
+private:
+    VMNullable<QString> FName;
+    qint32 FNumber = 0;
+};
+
+class TTestGrandChild : public TTestChild
+{
+    SO_CLASS(TTestGrandChild, TTestChild)
+public:
+    SO_PROPERTY(Extra, FExtra)
+
+private:
+    VMNullable<QString> FExtra;
+};
+
+// Not derived from TTestChild: reading it where a TTestChild is declared must fail.
+class TTestStranger : public TSerializableObject
+{
+    SO_CLASS(TTestStranger, TSerializableObject)
+};
+
+// One field of every kind.
+class TTestAllKinds : public TSerializableObject
+{
+    SO_CLASS(TTestAllKinds, TSerializableObject)
+public:
+    ~TTestAllKinds() override;
+
+    qint32 FInteger = 0;
+    qint64 FInt64 = 0;
+    QString FString;
+    double FFloat = 0;
+    Currency FCurrency;
+    TDateTime FDateTime;
+    TDate FDate;
+    TTime FTime;
+    bool FBoolean = false;
+    TTestColour FColour = tcRed;
+    TGUID FGuid;
+    TTestChild *FChild = nullptr;
+    TSerializableStream *FStream = nullptr;
+    QList<TTestChild *> FChildren;
+    QList<qint32> FIntegers;
+    QList<qint64> FInt64s;
+    QList<QString> FStrings;
+    QList<bool> FBooleans;
+    QList<TTestColour> FColours;
+    QList<double> FFloats;
+    QList<TDateTime> FDateTimes;
+    QList<TDate> FDates;
+    QList<TTime> FTimes;
+    VMNullable<QString> FNString;
+    VMNullable<qint64> FNInt64;
+    VMNullable<qint32> FNInteger;
+    VMNullable<double> FNDouble;
+    VMNullable<Currency> FNCurrency;
+    VMNullable<TGUID> FNGuid;
+    VMNullable<TDateTime> FNDateTime;
+    VMNullable<TDate> FNDate;
+    VMNullable<TTime> FNTime;
+    VMNullable<bool> FNBoolean;
+};
+
+// Own fields come before the parent's; explicit names, key flag and column.
+class TTestParent : public TSerializableObject
+{
+    SO_CLASS(TTestParent, TSerializableObject)
+public:
+    VMNullable<qint64> FID;
+    QString FHRef;
+    QString FUnmarked;
+};
+
+class TTestDerived : public TTestParent
+{
+    SO_CLASS(TTestDerived, TTestParent)
+public:
+    QString FCode;
+    VMNullable<QString> FUIStyleID;
+};
+
+// A class with an untyped private field cannot be cached.
+class TTestUntyped : public TSerializableObject
+{
+    SO_CLASS(TTestUntyped, TSerializableObject)
+public:
+    QString FName;
+    void *FData = nullptr;
+};
+
+// Arrays of element types the serialiser cannot write or read.
+class TTestBadArray : public TSerializableObject
+{
+    SO_CLASS(TTestBadArray, TSerializableObject)
+public:
+    QList<TGUID> FGuids;
+};
+
+class TTestIntKey : public TSerializableObject
+{
+    SO_CLASS(TTestIntKey, TSerializableObject)
+public:
+    qint32 FKey = 0;
+};
+
+class TTestNullableIntKey : public TSerializableObject
+{
+    SO_CLASS(TTestNullableIntKey, TSerializableObject)
+public:
+    VMNullable<qint32> FKey;
+};
+
+class TTestStringKey : public TSerializableObject
+{
+    SO_CLASS(TTestStringKey, TSerializableObject)
+public:
+    QString FKey;
+};
+
+// Counts its hooks.
+class TTestHooks : public TSerializableObject
+{
+    SO_CLASS(TTestHooks, TSerializableObject)
+public:
+    void DoBeforeSerialize() override { ++BeforeSerialize; }
+    void DoAfterSerialize(TJsonBaseObject &) override { ++AfterSerialize; }
+    void DoBeforeDeserialize() override { ++BeforeDeserialize; }
+    void DoAfterDeserialize(const TJsonObject &) override { ++AfterDeserialize; }
+
+    int BeforeSerialize = 0, AfterSerialize = 0, BeforeDeserialize = 0, AfterDeserialize = 0;
+    VMNullable<qint32> FValue;
+    TTestChild *FChild = nullptr;
+    ~TTestHooks() override { delete FChild; }
+};
+
+// Never registered: reading it as a nested object is reported.
+class TTestUnregistered : public TSerializableObject
+{
+    SO_CLASS(TTestUnregistered, TSerializableObject)
+public:
+    VMNullable<qint32> FValue;
+};
+
+class TTestHolder : public TSerializableObject
+{
+    SO_CLASS(TTestHolder, TSerializableObject)
+public:
+    ~TTestHolder() override { delete FItem; }
+    TTestUnregistered *FItem = nullptr;
+};
+
+void RegisterTestClasses();

@@ -1,0 +1,427 @@
+#include "RestServer.HTTPClient.h"
+#include "RestServer.RestResult.h"
+#include "StandinHttpServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What a component reported, and on which thread.
+struct TEvents
+{
+    int Completed = 0;
+    int Errors = 0;
+    IHTTPResponse Response;
+    QString Error;
+    bool AllOnMainThread = true;
+
+    void Attach(TvmHTTPClient &AClient)
+    {
+        AClient.OnRequestCompleted = [this](TvmHTTPClient *, const IHTTPResponse &AResponse) {
+            AllOnMainThread = AllOnMainThread && QThread::currentThread() == qApp->thread();
+            ++Completed;
+            Response = AResponse;
+        };
+        AClient.OnRequestError = [this](TvmHTTPClient *, const QString &AError) {
+            AllOnMainThread = AllOnMainThread && QThread::currentThread() == qApp->thread();
+            ++Errors;
+            Error = AError;
+        };
+    }
+    bool WaitForOne()
+    {
+        return QTest::qWaitFor([this] { return Completed + Errors > 0; }, 30000);
+    }
+};
+
+// A port on which nothing listens.
+int ClosedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+} // namespace
+
+TEST(HTTPClientTest, SendsExactlyOurHeaders)
+{
+    TStandinHttpServer server;
+    server.On(u"POST"_s, u"/vms"_s, TStandinHttpServer::Text(200, "ok"));
+    TvmHTTPClient client;
+    client.SetAcceptEncoding(u"gzip, deflate"_s);
+    client.SetUserAgent(u"VELMORA-Tarn Rest Client"_s);
+    client.SetAccept(u"application/json"_s);
+    client.SetAcceptLanguage(QString());
+    QBuffer body;
+    body.setData(QByteArray(100000, 'b'));
+    body.open(QIODevice::ReadOnly);
+    const IHTTPResponse response = client.Post(server.Url(u"/vms"_s), &body, {{u"Authorization"_s, u"Basic dTpw"_s}});
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->StatusCode, 200);
+    EXPECT_EQ(response->StatusText, u"OK"_s);
+    EXPECT_EQ(response->ContentStream, "ok");
+
+    const auto request = server.Requests().value(0);
+    EXPECT_EQ(request.Body.size(), 100000);
+    EXPECT_EQ(request.Header(u"Accept-Encoding"_s), u"gzip, deflate"_s);
+    EXPECT_EQ(request.Header(u"User-Agent"_s), u"VELMORA-Tarn Rest Client"_s);
+    EXPECT_EQ(request.Header(u"Accept"_s), u"application/json"_s);
+    EXPECT_EQ(request.Header(u"Authorization"_s), u"Basic dTpw"_s);
+    // No content type was set, so none goes out (libcurl would add one for a POST body).
+    EXPECT_FALSE(request.HasHeader(u"Content-Type"_s));
+    EXPECT_FALSE(request.HasHeader(u"Accept-Language"_s));
+    EXPECT_FALSE(request.HasHeader(u"Expect"_s));
+
+    client.SetContentType(u"application/json"_s);
+    body.seek(0);
+    client.Post(server.Url(u"/vms"_s), &body);
+    EXPECT_EQ(server.Requests().value(1).Header(u"Content-Type"_s), u"application/json"_s);
+    EXPECT_FALSE(server.Requests().value(1).HasHeader(u"Authorization"_s));
+}
+
+TEST(HTTPClientTest, VerbsSendTheirMethodAndBody)
+{
+    TStandinHttpServer server;
+    for (const QString &method : {u"GET"_s, u"POST"_s, u"PUT"_s, u"PATCH"_s, u"DELETE"_s, u"OPTIONS"_s}) {
+        server.On(method, u"/r"_s, [](const TStandinHttpServer::TRecordedRequest &ARequest) {
+            return TStandinHttpServer::Text(200, ARequest.Method.toUtf8() + ":" + ARequest.Body);
+        });
+    }
+    TvmHTTPClient client;
+    QBuffer source;
+    source.setData("payload");
+    source.open(QIODevice::ReadOnly);
+    using TVerb = std::function<IHTTPResponse(const QString &)>;
+    struct Row
+    {
+        QByteArray Expected;
+        TVerb Verb;
+    };
+    const Row rows[] = {
+        {"GET:", [&](const QString &AURL) { return client.Get(AURL); }},
+        {"", [&](const QString &AURL) { return client.Head(AURL); }},
+        {"DELETE:", [&](const QString &AURL) { return client.Delete(AURL); }},
+        {"OPTIONS:", [&](const QString &AURL) { return client.Options(AURL); }},
+        {"POST:payload",
+         [&](const QString &AURL) {
+             source.seek(0);
+             return client.Post(AURL, &source);
+         }},
+        {"PUT:payload",
+         [&](const QString &AURL) {
+             source.seek(0);
+             return client.Put(AURL, &source);
+         }},
+        {"PATCH:payload",
+         [&](const QString &AURL) {
+             source.seek(0);
+             return client.Patch(AURL, &source);
+         }},
+        // A source is read from its current position on.
+        {"POST:load",
+         [&](const QString &AURL) {
+             source.seek(3);
+             return client.Post(AURL, &source);
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Expected.toStdString());
+        const IHTTPResponse response = row.Verb(server.Url(u"/r"_s));
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->StatusCode, 200);
+        EXPECT_EQ(response->ContentStream, row.Expected);
+    }
+    EXPECT_EQ(server.Requests().value(1).Method, u"HEAD"_s);
+}
+
+TEST(HTTPClientTest, PostOfFileSendsItsBytesAndMissingFileIsError)
+{
+    TStandinHttpServer server;
+    server.On(u"POST"_s, u"/upload"_s, [](const TStandinHttpServer::TRecordedRequest &ARequest) {
+        return TStandinHttpServer::Text(200, ARequest.Body);
+    });
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    file.write("robot result\r\n\x01\x02", 16);
+    file.close();
+    TvmHTTPClient client;
+    TEvents events;
+    events.Attach(client);
+    IHTTPResponse response = client.Post(server.Url(u"/upload"_s), file.fileName());
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ContentStream, QByteArray("robot result\r\n\x01\x02", 16));
+    EXPECT_EQ(events.Completed, 1);
+
+    response = client.Post(server.Url(u"/upload"_s), file.fileName() + u".missing"_s);
+    EXPECT_FALSE(response);
+    EXPECT_EQ(events.Errors, 1);
+    EXPECT_TRUE(events.Error.startsWith(u"Cannot open file"_s));
+}
+
+TEST(HTTPClientTest, ClosedPortIsReportedAsErrorEvent)
+{
+    const QString url = u"http://127.0.0.1:%1/version"_s.arg(ClosedPort());
+    for (const bool asynchronous : {false, true}) {
+        SCOPED_TRACE(asynchronous);
+        TvmHTTPClient client;
+        client.SetAsynchronous(asynchronous);
+        TEvents events;
+        events.Attach(client);
+        IHTTPResponse response;
+        ASSERT_NO_THROW(response = client.Get(url));
+        EXPECT_FALSE(response);
+        ASSERT_TRUE(events.WaitForOne());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(events.Errors, 1);
+        EXPECT_EQ(events.Completed, 0);
+        EXPECT_FALSE(events.Error.isEmpty());
+        EXPECT_TRUE(events.AllOnMainThread);
+        // The failure result the action manager makes from it.
+        TRestResult result;
+        result.LoadFromResponse(response.get());
+        EXPECT_EQ(result.GetContent(), u"Unable to connect to server."_s);
+    }
+    TvmHTTPClient unhandled;
+    EXPECT_THROW(unhandled.Get(url), ENetHTTPClientException);
+}
+
+TEST(HTTPClientTest, AsynchronousCompletionArrivesOnceOnMainThread)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/slow"_s, [](const auto &) {
+        auto reply = TStandinHttpServer::Json(200, R"({"Version":"3.1"})");
+        reply.DelayMs = 200;
+        return reply;
+    });
+    TvmHTTPClient client;
+    client.SetAsynchronous(true);
+    TEvents events;
+    events.Attach(client);
+    EXPECT_FALSE(client.Get(server.Url(u"/slow"_s)));
+    ASSERT_TRUE(events.WaitForOne());
+    QTest::qWait(50);
+    EXPECT_EQ(events.Completed, 1);
+    EXPECT_EQ(events.Errors, 0);
+    EXPECT_TRUE(events.AllOnMainThread);
+    EXPECT_EQ(events.Response->ContentType(), u"application/json"_s);
+    EXPECT_EQ(events.Response->ContentStream, R"({"Version":"3.1"})");
+}
+
+TEST(HTTPClientTest, CompressedReplyIsDeliveredUndecoded)
+{
+    const QByteArray plain(50000, 'm');
+    TStandinHttpServer server;
+    auto reply = TStandinHttpServer::Json(200, TStandinHttpServer::Gzip(plain));
+    reply.Headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    server.On(u"GET"_s, u"/gz"_s, reply);
+    TvmHTTPClient client;
+    client.SetAcceptEncoding(u"gzip, deflate"_s);
+    const IHTTPResponse response = client.Get(server.Url(u"/gz"_s));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->ContentStream, reply.Body);
+    EXPECT_EQ(response->ContentLength, reply.Body.size());
+    TRestResult result;
+    result.LoadFromResponse(response.get());
+    EXPECT_EQ(result.GetContentStream()->data(), plain);
+}
+
+TEST(HTTPClientTest, AbortThroughReceiveProgressStopsTransfer)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/big"_s, TStandinHttpServer::Text(200, QByteArray(32 * 1024 * 1024, 'd')));
+    for (const bool asynchronous : {false, true}) {
+        SCOPED_TRACE(asynchronous);
+        TvmHTTPClient client;
+        client.SetAsynchronous(asynchronous);
+        TEvents events;
+        events.Attach(client);
+        int progressCalls = 0;
+        TCurlHTTPClient *sender = nullptr;
+        client.OnReceiveData = [&](TCurlHTTPClient *ASender, qint64, qint64 AReadCount, bool &AAbort) {
+            ++progressCalls;
+            sender = ASender;
+            EXPECT_GT(AReadCount, 0);
+            AAbort = true;
+        };
+        client.Get(server.Url(u"/big"_s));
+        ASSERT_TRUE(events.WaitForOne());
+        QTest::qWait(20);
+        EXPECT_EQ(progressCalls, 1);
+        EXPECT_EQ(sender, client.HTTPClient());
+        EXPECT_EQ(events.Completed, 0);
+        EXPECT_EQ(events.Errors, 1);
+        EXPECT_EQ(events.Error, u"The request was aborted"_s);
+    }
+}
+
+TEST(HTTPClientTest, DroppedConnectionAndSilentServerFail)
+{
+    TStandinHttpServer server;
+    auto dropped = TStandinHttpServer::Text(200, QByteArray(1000, 'x'));
+    dropped.DropConnection = true;
+    server.On(u"GET"_s, u"/dropped"_s, dropped);
+    auto silent = TStandinHttpServer::Text(200, "late");
+    silent.DelayMs = 4000;
+    server.On(u"GET"_s, u"/silent"_s, silent);
+    for (const QString &path : {u"/dropped"_s, u"/silent"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        TvmHTTPClient client;
+        client.SetResponseTimeout(1000);
+        TEvents events;
+        events.Attach(client);
+        EXPECT_FALSE(client.Get(server.Url(path)));
+        EXPECT_EQ(events.Errors, 1);
+        EXPECT_EQ(events.Completed, 0);
+    }
+}
+
+// Destroying a component with a transfer in flight returns promptly, and nothing is reported
+// afterwards on the freed component.
+TEST(HTTPClientTest, DestroyingWithTransferInFlightAbortsAndDropsEvents)
+{
+    TStandinHttpServer server;
+    auto slow = TStandinHttpServer::Text(200, "late");
+    slow.DelayMs = 3000;
+    server.On(u"GET"_s, u"/slow"_s, slow);
+    server.On(u"GET"_s, u"/big"_s, TStandinHttpServer::Text(200, QByteArray(16 * 1024 * 1024, 'd')));
+    for (const QString &path : {u"/slow"_s, u"/big"_s}) {
+        SCOPED_TRACE(path.toStdString());
+        TEvents events;
+        bool progressSeen = false;
+        {
+            TvmHTTPClient client;
+            client.SetAsynchronous(true);
+            events.Attach(client);
+            client.OnReceiveData = [&](TCurlHTTPClient *, qint64, qint64, bool &) { progressSeen = true; };
+            client.Get(server.Url(path));
+            if (path == u"/big") {
+                // Destroy while the worker waits for the main thread to take a progress event.
+                ASSERT_TRUE(QTest::qWaitFor([&] { return progressSeen; }, 10000));
+            }
+        }
+        QTest::qWait(100);
+        EXPECT_EQ(events.Completed + events.Errors, 0);
+    }
+}
+
+TEST(HTTPClientTest, RedirectsKeepAuthorizationOnSameHostOnly)
+{
+    TStandinHttpServer server;
+    auto redirectTo = [&](const QString &AURL) {
+        TStandinHttpServer::TReply reply = TStandinHttpServer::Text(302, "");
+        reply.Headers.append({"Location", AURL.toUtf8()});
+        return reply;
+    };
+    server.On(u"GET"_s, u"/same"_s, redirectTo(server.Url(u"/target"_s)));
+    server.On(u"GET"_s, u"/other"_s, redirectTo(server.Url(u"/target"_s, u"localhost"_s)));
+    server.On(u"GET"_s, u"/loop"_s, redirectTo(server.Url(u"/loop"_s)));
+    server.On(u"POST"_s, u"/post"_s, [&](const auto &) {
+        auto reply = redirectTo(server.Url(u"/target"_s));
+        reply.Status = 303;
+        return reply;
+    });
+    server.On(u"GET"_s, u"/target"_s, TStandinHttpServer::Text(200, "arrived"));
+    TvmHTTPClient client;
+    TEvents events;
+    events.Attach(client);
+    const TNetHeaders auth{{u"Authorization"_s, u"Bearer secret"_s}};
+
+    struct Row
+    {
+        QString Path;
+        bool AuthorizationArrives;
+    };
+    for (const Row &row : {Row{u"/same"_s, true}, Row{u"/other"_s, false}}) {
+        SCOPED_TRACE(row.Path.toStdString());
+        server.ClearRequests();
+        const IHTTPResponse response = client.Get(server.Url(row.Path), auth);
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->ContentStream, "arrived");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].HasHeader(u"Authorization"_s), row.AuthorizationArrives);
+    }
+
+    server.ClearRequests();
+    QBuffer body;
+    body.setData("form");
+    body.open(QIODevice::ReadOnly);
+    ASSERT_TRUE(client.Post(server.Url(u"/post"_s), &body));
+    EXPECT_EQ(server.Requests().value(1).Method, u"GET"_s);
+
+    server.ClearRequests();
+    EXPECT_FALSE(client.Get(server.Url(u"/loop"_s)));
+    EXPECT_EQ(server.Requests().size(), 6);
+    EXPECT_TRUE(events.Error.startsWith(u"Too many redirects"_s));
+}
+
+TEST(HTTPClientTest, RedirectFromHttpsToHttpIsRefused)
+{
+    TStandinHttpServer plain;
+    plain.On(u"GET"_s, u"/target"_s, TStandinHttpServer::Text(200, "arrived"));
+    TStandinHttpServer secure(true);
+    auto reply = TStandinHttpServer::Text(301, "");
+    reply.Headers.append({"Location", plain.Url(u"/target"_s).toUtf8()});
+    secure.On(u"GET"_s, u"/moved"_s, reply);
+    TvmHTTPClient client;
+    client.AcceptedInvalidSLLCertificateHosts().append(u"127.0.0.1"_s);
+    TEvents events;
+    events.Attach(client);
+    EXPECT_FALSE(client.Get(secure.Url(u"/moved"_s)));
+    EXPECT_EQ(events.Errors, 1);
+    EXPECT_TRUE(events.Error.contains(u"refused"_s));
+    EXPECT_TRUE(plain.Requests().isEmpty());
+}
+
+// A self-signed certificate passes only for a listed host (any letter case), only on the
+// request's own host, never on a hop reached by a redirect.
+TEST(HTTPClientTest, InvalidCertificateAcceptedOnlyForListedHost)
+{
+    TStandinHttpServer server(true);
+    server.On(u"GET"_s, u"/ok"_s, TStandinHttpServer::Text(200, "secure"));
+    auto hop = TStandinHttpServer::Text(302, "");
+    hop.Headers.append({"Location", server.Url(u"/ok"_s, u"127.0.0.1"_s).toUtf8()});
+    server.On(u"GET"_s, u"/hop"_s, hop);
+    struct Row
+    {
+        const char *Name;
+        QStringList Hosts;
+        QString Host;
+        QString Path;
+        bool Accepted;
+    };
+    const Row rows[] = {
+        {"listed", {u"localhost"_s}, u"localhost"_s, u"/ok"_s, true},
+        {"listed in other case", {u"LocalHost"_s}, u"localhost"_s, u"/ok"_s, true},
+        {"not listed", {u"example.org"_s}, u"localhost"_s, u"/ok"_s, false},
+        {"empty list", {}, u"127.0.0.1"_s, u"/ok"_s, false},
+        {"port is not part of the name", {u"localhost:%1"_s.arg(server.Port())}, u"localhost"_s, u"/ok"_s, false},
+        {"redirect to unlisted host", {u"localhost"_s}, u"localhost"_s, u"/hop"_s, false},
+        {"redirect to listed host", {u"localhost"_s, u"127.0.0.1"_s}, u"localhost"_s, u"/hop"_s, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        TvmHTTPClient client;
+        client.SetAcceptedInvalidSLLCertificateHosts(row.Hosts);
+        TEvents events;
+        events.Attach(client);
+        const IHTTPResponse response = client.Get(server.Url(row.Path, row.Host));
+        EXPECT_EQ(bool(response), row.Accepted) << events.Error.toStdString();
+        if (response) {
+            EXPECT_EQ(response->ContentStream, "secure");
+        }
+        // The same connection does not keep trusting the host once it leaves the list.
+        client.SetAcceptedInvalidSLLCertificateHosts({});
+        EXPECT_FALSE(client.Get(server.Url(u"/ok"_s, row.Host)));
+    }
+}

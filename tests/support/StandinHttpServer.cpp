@@ -1,0 +1,263 @@
+#include "StandinHttpServer.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/x509v3.h>
+#include <zlib.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+struct TCertificate
+{
+    EVP_PKEY *Key = nullptr;
+    X509 *Cert = nullptr;
+    ~TCertificate()
+    {
+        X509_free(Cert);
+        EVP_PKEY_free(Key);
+    }
+};
+
+// A self-signed certificate for localhost and 127.0.0.1, valid for a day.
+void MakeCertificate(TCertificate &ACertificate)
+{
+    ACertificate.Key = EVP_EC_gen("P-256");
+    X509 *cert = X509_new();
+    ACertificate.Cert = cert;
+    X509_set_version(cert, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, ACertificate.Key);
+    X509_NAME *name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1,
+                               0);
+    X509_set_issuer_name(cert, name);
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
+    X509_add_ext(cert, san, -1);
+    X509_EXTENSION_free(san);
+    X509_sign(cert, ACertificate.Key, EVP_sha256());
+}
+
+QByteArray Compress(const QByteArray &AData, int AWindowBits)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, AWindowBits, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(AData.size()))) + 32);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
+    stream.avail_in = uInt(AData.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+struct TStandinHttpServer::TImpl
+{
+    TCertificate Certificate;
+    std::unique_ptr<httplib::Server> Server;
+    std::thread Thread;
+    mutable std::mutex Mutex;
+    std::condition_variable StopSignal;
+    bool Stopping = false;
+    std::map<std::pair<QString, QString>, THandler> Handlers;
+    QList<TRecordedRequest> Requests;
+
+    void Serve(const httplib::Request &ARequest, httplib::Response &AResponse);
+};
+
+void TStandinHttpServer::TImpl::Serve(const httplib::Request &ARequest, httplib::Response &AResponse)
+{
+    TRecordedRequest recorded;
+    recorded.Method = QString::fromStdString(ARequest.method);
+    recorded.Path = QString::fromStdString(ARequest.path);
+    const auto questionMark = ARequest.target.find('?');
+    if (questionMark != std::string::npos) {
+        recorded.Query = QString::fromStdString(ARequest.target.substr(questionMark + 1));
+    }
+    for (const auto &[name, value] : ARequest.headers) {
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT") {
+            continue;
+        }
+        recorded.Headers.append({QString::fromStdString(name), QString::fromStdString(value)});
+    }
+    recorded.Body = QByteArray::fromStdString(ARequest.body);
+    for (const auto &[name, part] : ARequest.files) {
+        recorded.Parts.append({QString::fromStdString(part.name), QString::fromStdString(part.filename),
+                               QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
+    }
+    THandler handler;
+    {
+        std::lock_guard<std::mutex> lock(Mutex);
+        Requests.append(recorded);
+        const QString method = recorded.Method == u"HEAD" ? QStringLiteral("GET") : recorded.Method;
+        const auto it = Handlers.find({method, recorded.Path});
+        if (it != Handlers.end()) {
+            handler = it->second;
+        }
+    }
+    if (!handler) {
+        AResponse.status = 404;
+        AResponse.set_content("no handler", "text/plain");
+        return;
+    }
+    const TReply reply = handler(recorded);
+    if (reply.DelayMs > 0) {
+        std::unique_lock<std::mutex> lock(Mutex);
+        StopSignal.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
+    }
+    AResponse.status = reply.Status;
+    for (const auto &[name, value] : reply.Headers) {
+        AResponse.set_header(name.toStdString(), value.toStdString());
+    }
+    if (reply.DropConnection) {
+        AResponse.set_content_provider(size_t(qMax<qsizetype>(1, reply.Body.size())), reply.ContentType.toStdString(),
+                                       [](size_t, size_t, httplib::DataSink &) { return false; });
+        return;
+    }
+    if (reply.Body.isEmpty()) {
+        AResponse.set_content(std::string(), reply.ContentType.toStdString());
+        return;
+    }
+    // A provider of known length: the library never compresses it on its own, so the body goes
+    // out exactly as the handler gave it.
+    auto body = std::make_shared<std::string>(reply.Body.toStdString());
+    AResponse.set_content_provider(body->size(), reply.ContentType.toStdString(),
+                                   [body](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                       return ASink.write(body->data() + AOffset, ALength);
+                                   });
+}
+
+QString TStandinHttpServer::TRecordedRequest::Header(const QString &AName) const
+{
+    for (const auto &[name, value] : Headers) {
+        if (name.compare(AName, Qt::CaseInsensitive) == 0) {
+            return value;
+        }
+    }
+    return {};
+}
+
+bool TStandinHttpServer::TRecordedRequest::HasHeader(const QString &AName) const
+{
+    for (const auto &header : Headers) {
+        if (header.first.compare(AName, Qt::CaseInsensitive) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TStandinHttpServer::TStandinHttpServer(bool AHttps) : FImpl(std::make_unique<TImpl>()), FHttps(AHttps)
+{
+    if (AHttps) {
+        MakeCertificate(FImpl->Certificate);
+        FImpl->Server = std::make_unique<httplib::SSLServer>(FImpl->Certificate.Cert, FImpl->Certificate.Key);
+    } else {
+        FImpl->Server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server &server = *FImpl->Server;
+    server.set_keep_alive_max_count(1000);
+    const auto serve = [impl = FImpl.get()](const httplib::Request &ARequest, httplib::Response &AResponse) {
+        impl->Serve(ARequest, AResponse);
+    };
+    server.Get(".*", serve);
+    server.Post(".*", serve);
+    server.Put(".*", serve);
+    server.Patch(".*", serve);
+    server.Delete(".*", serve);
+    server.Options(".*", serve);
+    FPort = server.bind_to_any_port("127.0.0.1");
+    if (FPort <= 0) {
+        throw std::runtime_error("the stand-in server cannot bind to 127.0.0.1");
+    }
+    FImpl->Thread = std::thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) {
+        std::this_thread::yield();
+    }
+}
+
+TStandinHttpServer::~TStandinHttpServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(FImpl->Mutex);
+        FImpl->Stopping = true;
+    }
+    FImpl->StopSignal.notify_all();
+    FImpl->Server->stop();
+    FImpl->Thread.join();
+}
+
+QString TStandinHttpServer::Url(const QString &APath, const QString &AHost) const
+{
+    return QStringLiteral("%1://%2:%3%4").arg(FHttps ? u"https" : u"http", AHost).arg(FPort).arg(APath);
+}
+
+void TStandinHttpServer::On(const QString &AMethod, const QString &APath, THandler AHandler)
+{
+    std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    FImpl->Handlers[{AMethod, APath}] = std::move(AHandler);
+}
+
+void TStandinHttpServer::On(const QString &AMethod, const QString &APath, const TReply &AReply)
+{
+    On(AMethod, APath, [AReply](const TRecordedRequest &) { return AReply; });
+}
+
+QList<TStandinHttpServer::TRecordedRequest> TStandinHttpServer::Requests() const
+{
+    std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    return FImpl->Requests;
+}
+
+void TStandinHttpServer::ClearRequests()
+{
+    std::lock_guard<std::mutex> lock(FImpl->Mutex);
+    FImpl->Requests.clear();
+}
+
+TStandinHttpServer::TReply TStandinHttpServer::Json(int AStatus, const QByteArray &ABody)
+{
+    TReply reply;
+    reply.Status = AStatus;
+    reply.ContentType = "application/json";
+    reply.Body = ABody;
+    return reply;
+}
+
+TStandinHttpServer::TReply TStandinHttpServer::Text(int AStatus, const QByteArray &ABody)
+{
+    TReply reply;
+    reply.Status = AStatus;
+    reply.Body = ABody;
+    return reply;
+}
+
+QByteArray TStandinHttpServer::Gzip(const QByteArray &AData)
+{
+    return Compress(AData, 31);
+}
+
+QByteArray TStandinHttpServer::Zlib(const QByteArray &AData)
+{
+    return Compress(AData, 15);
+}
+
+QByteArray TStandinHttpServer::RawDeflate(const QByteArray &AData)
+{
+    return Compress(AData, -15);
+}
