@@ -1,13 +1,10 @@
 #pragma once
 
+#include "RestServer.Base.BusyManager.Intf.h"
+
 #include <QList>
 
-#include <functional>
 #include <utility>
-
-class QObject;
-
-using TNotifyEvent = std::function<void(QObject *Sender)>;
 
 // A multicast notify event: handlers run in the order they were added. Add returns a handle
 // for Remove. Main thread only.
