@@ -77,8 +77,13 @@ public:
                                   bool AAlwaysSerializeClassName = false)
     {
         TJsonArray result = TJsonArray::array();
-        for (T *item : AArray)
-            result.push_back(DoToJsonObject(item, AIncludeNoStore, AAlwaysSerializeClassName));
+        for (T *item : AArray) {
+            // A nil element is written as JSON null, as in array fields.
+            if (item)
+                result.push_back(DoToJsonObject(item, AIncludeNoStore, AAlwaysSerializeClassName));
+            else
+                result.push_back(nullptr);
+        }
         return result;
     }
     template <class T>

@@ -498,6 +498,8 @@ public:
     static const TClassInfo *GetClass(const QString &AClassName);
     // A later class with the same short name replaces an earlier one.
     static void RegisterClass(const TClassInfo &AClass);
+    // Every registered class, in registration order.
+    static QList<const TClassInfo *> RegisteredClasses();
     // Frees every cache (they are rebuilt on next use, under the options then in force).
     static void ClearCaches();
 };

@@ -58,6 +58,7 @@ struct TvmHTTPClient::TWorker
     std::deque<std::shared_ptr<TRequest>> Queue;
     bool Running = false;
     bool Stop = false;
+    int HandOversRunning = 0;
     std::thread Thread;
 };
 
@@ -132,6 +133,7 @@ private:
     THTTPResponse *FResponse = nullptr;
     qint64 FLastReadCount = 0;
     bool FAborted = false;
+    bool FCookiesOn = false;
 };
 
 size_t TCurlHTTPClient::WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
@@ -156,9 +158,9 @@ size_t TCurlHTTPClient::WriteHeader(char *AData, size_t ASize, size_t ACount, vo
         // A new status line (after 100 Continue) starts the headers over.
         response.Headers.clear();
         response.ContentLength = -1;
-        const QList<QByteArray> parts = line.split(' ');
-        response.StatusText =
-            parts.size() > 2 ? QString::fromLatin1(line.mid(line.indexOf(' ', line.indexOf(' ') + 1) + 1)) : QString();
+        const qsizetype codeStart = line.indexOf(' ');
+        const qsizetype reasonStart = codeStart < 0 ? -1 : line.indexOf(' ', codeStart + 1);
+        response.StatusText = reasonStart < 0 ? QString() : QString::fromLatin1(line.mid(reasonStart + 1));
         return count;
     }
     const qsizetype colon = line.indexOf(':');
@@ -236,7 +238,8 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         TTlsHop tls;
         tls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
-        curl_easy_reset(FHandle);
+        // Options that differ between requests are all set here: the handle is reused, never reset,
+        // so its connection, cookies and DNS cache persist.
         const QByteArray encodedUrl = url.toEncoded();
         curl_easy_setopt(FHandle, CURLOPT_URL, encodedUrl.constData());
         curl_easy_setopt(FHandle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -249,17 +252,17 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
         curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, errorBuffer);
         errorBuffer[0] = 0;
-        if (ARequest.AllowCookies) {
+        // Switched on once: every further call would add to the handle's list of cookie files.
+        if (ARequest.AllowCookies && !FCookiesOn) {
             curl_easy_setopt(FHandle, CURLOPT_COOKIEFILE, "");
+            FCookiesOn = true;
         }
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &tls);
-        if (tls.Permitted) {
-            // A connection or session that skipped verification must never serve a later request.
-            curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, 1L);
-            curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, 1L);
-            curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, 0L);
-        }
+        // A connection or session that skipped verification must never serve a later request.
+        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(tls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(tls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!tls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(FHandle, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -268,6 +271,9 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_XFERINFOFUNCTION, Progress);
         curl_easy_setopt(FHandle, CURLOPT_XFERINFODATA, this);
 
+        curl_easy_setopt(FHandle, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(FHandle, CURLOPT_RANGE, nullptr);
+        curl_easy_setopt(FHandle, CURLOPT_NOBODY, 0L);
         if (sendBody) {
             const qint64 size = qMax<qint64>(0, ARequest.Source->size() - ARequest.SourceStart);
             if (!ARequest.Source->seek(ARequest.SourceStart)) {
@@ -349,7 +355,8 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
 }
 
 TvmHTTPClient::TvmHTTPClient(QObject *AOwner)
-    : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>())
+    : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>()),
+      FContext(new QObject)
 {}
 
 TvmHTTPClient::~TvmHTTPClient()
@@ -363,6 +370,17 @@ TvmHTTPClient::~TvmHTTPClient()
     FWorker->Cv.notify_all();
     if (FWorker->Thread.joinable()) {
         FWorker->Thread.join();
+    }
+    bool insideHandOver = false;
+    {
+        std::lock_guard<std::mutex> lock(FWorker->Mutex);
+        insideHandOver = FWorker->HandOversRunning > 0;
+    }
+    // Destroyed from inside one of its own events: the context is still delivering that call.
+    if (insideHandOver) {
+        FContext->deleteLater();
+    } else {
+        delete FContext;
     }
 }
 
@@ -588,10 +606,17 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
             return false;
         }
     }
-    // Posted to this object: destroying the component discards a hand-over that has not run yet.
     QMetaObject::invokeMethod(
-        this,
+        FContext,
         [worker, done, AProc] {
+            {
+                std::lock_guard<std::mutex> lock(worker->Mutex);
+                // The component is being destroyed: the hand-over is dropped.
+                if (worker->Stop) {
+                    return;
+                }
+                ++worker->HandOversRunning;
+            }
             try {
                 AProc();
             } catch (const std::exception &e) {
@@ -600,6 +625,7 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
                 qWarning("An event handler of the HTTP transport failed");
             }
             std::lock_guard<std::mutex> lock(worker->Mutex);
+            --worker->HandOversRunning;
             *done = true;
             worker->Cv.notify_all();
         },
@@ -635,13 +661,14 @@ void TvmHTTPClient::DoOnRequestError(const QString &AText)
 
 bool TvmHTTPClient::DoOnReceiveData(qint64 AContentLength, qint64 AReadCount)
 {
-    bool abort = false;
+    // Shared: a handler that destroys the component may still write it after the worker moved on.
+    auto abort = std::make_shared<bool>(false);
     TCurlHTTPClient *sender = FHttpClient.get();
-    HandOver([this, sender, AContentLength, AReadCount, &abort] {
+    HandOver([this, sender, AContentLength, AReadCount, abort] {
         const TReceiveDataEvent handler = OnReceiveData;
         if (handler) {
-            handler(sender, AContentLength, AReadCount, abort);
+            handler(sender, AContentLength, AReadCount, *abort);
         }
     });
-    return abort;
+    return *abort;
 }

@@ -150,6 +150,8 @@ private:
 
     std::unique_ptr<TCurlHTTPClient> FHttpClient;
     std::shared_ptr<TWorker> FWorker;
+    // Receives the worker's hand-overs on the component's thread.
+    QObject *FContext = nullptr;
     bool FAsynchronous = false;
     int FConnectionTimeout = 20000;
     int FResponseTimeout = 60000;

@@ -1,4 +1,5 @@
 #include "DataClassRegistration.h"
+#include "DataObjectFiller.h"
 #include "RestServer.Objects.h"
 #include "ScopedTimeZone.h"
 #include "Shared.Objects.h"
@@ -150,6 +151,25 @@ TEST_F(RestObjectsTest, EveryRegisteredClassRoundTrips)
         std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
         Deserialize::FromJSon(back.get(), json);
         EXPECT_EQ(json, Serialize::ToJson(back.get())) << name;
+    }
+}
+
+// Every class the two registration routines register, with every field set, is written,
+// read back into a new object made from the registry and written again to the same text.
+TEST_F(RestObjectsTest, EveryRegisteredClassRoundTripsWithEveryFieldSet)
+{
+    const QList<const TClassInfo *> classes = TRttiCacheList::RegisteredClasses();
+    EXPECT_GE(classes.size(), 14);
+    for (const TClassInfo *cls : classes) {
+        std::unique_ptr<TSerializableObject> original(static_cast<TSerializableObject *>(cls->CreateInstance()));
+        ASSERT_NE(nullptr, original) << cls->Name.toStdString();
+        DataObjectFiller::Fill(original.get());
+        const QString json = Serialize::ToJson(original.get());
+        std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
+        Deserialize::FromJSon(back.get(), json);
+        EXPECT_EQ(json, Serialize::ToJson(back.get())) << cls->Name.toStdString();
+        auto created = Deserialize::FromJSon<TSerializableObject>(json);
+        EXPECT_NE(nullptr, created) << cls->Name.toStdString();
     }
 }
 

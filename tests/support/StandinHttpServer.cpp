@@ -74,6 +74,7 @@ struct TStandinHttpServer::TImpl
     mutable std::mutex Mutex;
     std::condition_variable StopSignal;
     bool Stopping = false;
+    bool Released = false;
     std::map<std::pair<QString, QString>, THandler> Handlers;
     QList<TRecordedRequest> Requests;
 
@@ -119,6 +120,10 @@ void TStandinHttpServer::TImpl::Serve(const httplib::Request &ARequest, httplib:
     if (reply.DelayMs > 0) {
         std::unique_lock<std::mutex> lock(Mutex);
         StopSignal.wait_for(lock, std::chrono::milliseconds(reply.DelayMs), [this] { return Stopping; });
+    }
+    if (reply.Hold) {
+        std::unique_lock<std::mutex> lock(Mutex);
+        StopSignal.wait(lock, [this] { return Stopping || Released; });
     }
     AResponse.status = reply.Status;
     for (const auto &[name, value] : reply.Headers) {
@@ -172,6 +177,8 @@ TStandinHttpServer::TStandinHttpServer(bool AHttps) : FImpl(std::make_unique<TIm
     }
     httplib::Server &server = *FImpl->Server;
     server.set_keep_alive_max_count(1000);
+    // More workers than the client's ten connections, so held requests never queue inside the server.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     const auto serve = [impl = FImpl.get()](const httplib::Request &ARequest, httplib::Response &AResponse) {
         impl->Serve(ARequest, AResponse);
     };
@@ -216,6 +223,15 @@ void TStandinHttpServer::On(const QString &AMethod, const QString &APath, THandl
 void TStandinHttpServer::On(const QString &AMethod, const QString &APath, const TReply &AReply)
 {
     On(AMethod, APath, [AReply](const TRecordedRequest &) { return AReply; });
+}
+
+void TStandinHttpServer::ReleaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(FImpl->Mutex);
+        FImpl->Released = true;
+    }
+    FImpl->StopSignal.notify_all();
 }
 
 QList<TStandinHttpServer::TRecordedRequest> TStandinHttpServer::Requests() const

@@ -8,7 +8,7 @@
 #include <memory>
 
 // An HTTP or HTTPS server on 127.0.0.1, on a port the OS picks, for tests that need a real
-// server on the wire. It runs on its own threads; handlers run there too.
+// server on the wire. It runs on its own threads (up to 32 requests at once); handlers run there.
 //
 //   TStandinHttpServer server;                              // or TStandinHttpServer(true) for HTTPS
 //   server.On(u"GET"_s, u"/version"_s, [](const auto &) {
@@ -53,6 +53,8 @@ public:
         QByteArray Body;
         // Wait this long before answering (ends early when the server stops).
         int DelayMs = 0;
+        // Wait until ReleaseHeld() is called (or the server stops) before answering.
+        bool Hold = false;
         // Send the status line and headers, then close the connection without the body.
         bool DropConnection = false;
     };
@@ -69,6 +71,9 @@ public:
     // AMethod is GET, POST, PUT, PATCH, DELETE or OPTIONS (HEAD is answered by the GET handler).
     void On(const QString &AMethod, const QString &APath, THandler AHandler);
     void On(const QString &AMethod, const QString &APath, const TReply &AReply);
+
+    // Lets every reply that waits with Hold go, and those that arrive later too.
+    void ReleaseHeld();
 
     QList<TRecordedRequest> Requests() const;
     void ClearRequests();

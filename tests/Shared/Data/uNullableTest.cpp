@@ -237,3 +237,16 @@ TEST(Nullable, ColumnsConvertByTheAccessorOfTheType)
     g.AssignField(TMemoryDataField(TVariant(u"x"_s)));
     EXPECT_EQ(9u, g.Value().D1) << "a non-null column leaves a GUID as it was";
 }
+
+TEST(Nullable, DateTextsUseTheLocaleWithoutAZone)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const double day = DateUtils::EncodeDate(2020, 5, 13);
+    const double time = DateUtils::EncodeTime(14, 30, 5, 0);
+    EXPECT_EQ(u"2:30:05 PM"_s, VMNullable<TTime>(TTime(time)).AsString());
+    EXPECT_EQ(u"5/13/20"_s, VMNullable<TDate>(TDate(day)).AsString());
+    EXPECT_EQ(u"5/13/20 2:30:05 PM"_s, VMNullable<TDateTime>(TDateTime(day + time)).AsString());
+    EXPECT_EQ(u"5/13/20"_s, VMNullable<TDateTime>(TDateTime(day)).AsString());
+    QLocale::setDefault(saved);
+}

@@ -425,3 +425,102 @@ TEST(HTTPClientTest, InvalidCertificateAcceptedOnlyForListedHost)
         EXPECT_FALSE(client.Get(server.Url(u"/ok"_s, row.Host)));
     }
 }
+
+// An owner may free the connection from inside one of its events (the action manager does when
+// it shuts down from a result procedure); the worker ends and nothing touches the freed object.
+TEST(HTTPClientTest, ComponentMayBeDestroyedInsideItsOwnEvent)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/big"_s, TStandinHttpServer::Text(200, QByteArray(8 * 1024 * 1024, 'd')));
+    for (const bool inProgress : {false, true}) {
+        SCOPED_TRACE(inProgress);
+        auto *client = new TvmHTTPClient;
+        client->SetAsynchronous(true);
+        int events = 0;
+        client->OnRequestCompleted = [&](TvmHTTPClient *ASender, const IHTTPResponse &) {
+            ++events;
+            delete ASender;
+        };
+        client->OnRequestError = [&](TvmHTTPClient *, const QString &) { ++events; };
+        if (inProgress) {
+            client->OnReceiveData = [&](TCurlHTTPClient *, qint64, qint64, bool &AAbort) {
+                ++events;
+                delete client;
+                AAbort = true;
+            };
+        }
+        client->Get(server.Url(u"/big"_s));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return events > 0; }, 30000));
+        QTest::qWait(100);
+        EXPECT_EQ(events, 1);
+    }
+}
+
+TEST(HTTPClientTest, CookiesOfTheServerComeBackOnTheSameConnection)
+{
+    TStandinHttpServer server;
+    auto login = TStandinHttpServer::Text(200, "in");
+    login.Headers.append({QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/")});
+    server.On(u"GET"_s, u"/login"_s, login);
+    server.On(u"GET"_s, u"/next"_s, TStandinHttpServer::Text(200, "next"));
+    TvmHTTPClient client;
+    ASSERT_TRUE(client.Get(server.Url(u"/login"_s)));
+    ASSERT_TRUE(client.Get(server.Url(u"/next"_s)));
+    ASSERT_TRUE(client.Get(server.Url(u"/next"_s)));
+    EXPECT_EQ(server.Requests().value(1).Header(u"Cookie"_s), u"session=abc"_s);
+    EXPECT_EQ(server.Requests().value(2).Header(u"Cookie"_s), u"session=abc"_s);
+}
+
+// A failing completion handler is the handler's failure, not a second event for the request:
+// synchronous callers get the exception, asynchronous ones never see it cross the event loop.
+TEST(HTTPClientTest, ThrowingCompletionHandlerGivesNoErrorEvent)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/r"_s, TStandinHttpServer::Text(200, "ok"));
+    for (const bool asynchronous : {false, true}) {
+        SCOPED_TRACE(asynchronous);
+        TvmHTTPClient client;
+        client.SetAsynchronous(asynchronous);
+        TEvents events;
+        events.Attach(client);
+        client.OnRequestCompleted = [&](TvmHTTPClient *, const IHTTPResponse &) {
+            ++events.Completed;
+            throw Exception(u"handler failed"_s);
+        };
+        if (asynchronous) {
+            EXPECT_NO_THROW(client.Get(server.Url(u"/r"_s)));
+            ASSERT_TRUE(events.WaitForOne());
+            QTest::qWait(50);
+        } else {
+            EXPECT_THROW(client.Get(server.Url(u"/r"_s)), Exception);
+        }
+        EXPECT_EQ(events.Completed, 1);
+        EXPECT_EQ(events.Errors, 0);
+    }
+}
+
+// Ten connections run side by side, each on its own worker, and each reports once.
+TEST(HTTPClientTest, TenConnectionsRunInParallel)
+{
+    TStandinHttpServer server;
+    auto held = TStandinHttpServer::Text(200, "done");
+    held.Hold = true;
+    server.On(u"GET"_s, u"/held"_s, held);
+    std::vector<std::unique_ptr<TvmHTTPClient>> clients;
+    std::vector<TEvents> events(10);
+    for (int i = 0; i < 10; ++i) {
+        clients.push_back(std::make_unique<TvmHTTPClient>());
+        clients.back()->SetAsynchronous(true);
+        events[i].Attach(*clients.back());
+        clients.back()->Get(server.Url(u"/held"_s));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests().size() == 10; }, 30000));
+    server.ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::all_of(events.begin(), events.end(), [](const TEvents &E) { return E.Completed == 1; }); },
+        30000));
+    for (const TEvents &e : events) {
+        EXPECT_EQ(e.Errors, 0);
+        EXPECT_EQ(e.Response->ContentStream, "done");
+    }
+}

@@ -1,0 +1,218 @@
+// Transport and reply decoding against a local server in a child process (so the server's own
+// buffers never count towards this process's memory).
+//
+//   Inflate64MiBGzipThroughResult / Inflate64MiBGzipZlibAlone: the same 64 MiB gzip reply,
+//     decoded by TRestResult::LoadFromResponse and by a bare zlib inflate into a buffer of the
+//     known size; compare their bytes_per_second.
+//   Post64MiBPeakMemory: one 64 MiB POST through TvmHTTPClient; the counters give the body size,
+//     the resident set before the request (body already in memory) and the peak resident set
+//     after it (getrusage ru_maxrss), and their ratio to the body. Runs first so no earlier
+//     benchmark has raised the peak.
+#include "RestServer.HTTPClient.h"
+#include "RestServer.RestResult.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype BodySize = qsizetype(64) * 1024 * 1024;
+int ServerPort = 0;
+
+QByteArray ReplyPlainText()
+{
+    // JSON-like rows: compresses about as well as the server's real replies.
+    QByteArray text;
+    text.reserve(BodySize);
+    for (int row = 0; text.size() < BodySize; ++row) {
+        text += "{\"MPRID\":" + QByteArray::number(100000 + row) + ",\"Rack\":" + QByteArray::number(row % 97) +
+                ",\"Animal\":\"NL" + QByteArray::number(row * 7919 % 1000003) + "\",\"Yield\":" +
+                QByteArray::number((row * 31) % 450 / 10.0) + "},\n";
+    }
+    text.resize(BodySize);
+    return text;
+}
+
+QByteArray GzipBytes(const QByteArray &AData)
+{
+    z_stream stream{};
+    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out;
+    out.resize(qsizetype(deflateBound(&stream, uLong(AData.size()))));
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
+    stream.avail_in = uInt(AData.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+long CurrentRssKiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long PeakRssKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+QString Url(const char *APath)
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(ServerPort).arg(QString::fromLatin1(APath));
+}
+
+void Post64MiBPeakMemory(benchmark::State &AState)
+{
+    QByteArray body(BodySize, 'p');
+    QBuffer source(&body);
+    source.open(QIODevice::ReadOnly);
+    TvmHTTPClient client;
+    client.SetContentType(QStringLiteral("application/octet-stream"));
+    const long before = CurrentRssKiB();
+    for (auto _ : AState) {
+        source.seek(0);
+        const IHTTPResponse response = client.Post(Url("/sink"), &source);
+        if (!response || response->ContentStream != QByteArray::number(BodySize)) {
+            AState.SkipWithError("the server did not receive the whole body");
+        }
+    }
+    const long peak = PeakRssKiB();
+    AState.counters["body_MiB"] = double(BodySize) / 1048576;
+    AState.counters["rss_before_MiB"] = double(before) / 1024;
+    AState.counters["peak_rss_MiB"] = double(peak) / 1024;
+    AState.counters["transport_extra_MiB"] = double(peak - before) / 1024;
+    AState.counters["peak_over_body"] = double(peak - before) * 1024 / double(BodySize) + 1.0;
+}
+BENCHMARK(Post64MiBPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+IHTTPResponse FetchGzipReply()
+{
+    static IHTTPResponse response = [] {
+        TvmHTTPClient client;
+        client.SetAcceptEncoding(QStringLiteral("gzip, deflate"));
+        return client.Get(Url("/gzip"));
+    }();
+    return response;
+}
+
+void Inflate64MiBGzipThroughResult(benchmark::State &AState)
+{
+    const IHTTPResponse response = FetchGzipReply();
+    if (!response) {
+        AState.SkipWithError("no reply from the server");
+        return;
+    }
+    for (auto _ : AState) {
+        TRestResult result;
+        result.LoadFromResponse(response.get());
+        if (result.GetContentStream()->size() != BodySize) {
+            AState.SkipWithError("wrong size");
+        }
+        benchmark::DoNotOptimize(result.GetContentStream()->data().constData());
+    }
+    AState.SetBytesProcessed(AState.iterations() * BodySize);
+}
+BENCHMARK(Inflate64MiBGzipThroughResult)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Inflate64MiBGzipZlibAlone(benchmark::State &AState)
+{
+    const IHTTPResponse response = FetchGzipReply();
+    if (!response) {
+        AState.SkipWithError("no reply from the server");
+        return;
+    }
+    const QByteArray &input = response->ContentStream;
+    for (auto _ : AState) {
+        QByteArray output(BodySize, Qt::Uninitialized);
+        z_stream stream{};
+        inflateInit2(&stream, 31);
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = uInt(input.size());
+        stream.next_out = reinterpret_cast<Bytef *>(output.data());
+        stream.avail_out = uInt(output.size());
+        if (inflate(&stream, Z_FINISH) != Z_STREAM_END) {
+            AState.SkipWithError("inflate failed");
+        }
+        inflateEnd(&stream);
+        benchmark::DoNotOptimize(output.constData());
+    }
+    AState.SetBytesProcessed(AState.iterations() * BodySize);
+}
+BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The server process: answers the gzip reply and swallows POST bodies without keeping them.
+[[noreturn]] void RunServer(int AReadyPipe)
+{
+    const std::string gzip = GzipBytes(ReplyPlainText()).toStdString();
+    httplib::Server server;
+    server.Get("/gzip", [&](const httplib::Request &, httplib::Response &AResponse) {
+        AResponse.set_header("Content-Encoding", "gzip");
+        AResponse.set_content_provider(gzip.size(), "application/octet-stream",
+                                       [&](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                           return ASink.write(gzip.data() + AOffset, ALength);
+                                       });
+    });
+    server.Post("/sink", [](const httplib::Request &, httplib::Response &AResponse,
+                            const httplib::ContentReader &AReader) {
+        size_t received = 0;
+        AReader([&](const char *, size_t ALength) {
+            received += ALength;
+            return true;
+        });
+        AResponse.set_content(std::to_string(received), "text/plain");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    if (write(AReadyPipe, &port, sizeof port) != sizeof port) {
+        _exit(1);
+    }
+    server.listen_after_bind();
+    _exit(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return 1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        RunServer(ready[1]);
+    }
+    close(ready[1]);
+    if (read(ready[0], &ServerPort, sizeof ServerPort) != sizeof ServerPort) {
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 0;
+}
