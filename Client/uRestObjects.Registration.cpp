@@ -5,6 +5,7 @@
 #include "uQOR.Global.h"
 #include "uRestObjects.Base.h"
 #include "uRestObjects.Company.h"
+#include "uRestObjects.Group.h"
 #include "uRestObjects.MilkYields.h"
 #include "uRestObjects.ResultFile.h"
 #include "uRestObjects.User.h"
@@ -23,4 +24,5 @@ void RegisterRestObjectClasses()
     TRttiCacheList::RegisterClass(TCompanyBase::StaticClassInfo());
     TRttiCacheList::RegisterClass(TCompanyMetaValue::StaticClassInfo());
     TRttiCacheList::RegisterClass(TCompanyEditFormFull::StaticClassInfo());
+    RegisterGroupClasses();
 }

@@ -32,10 +32,10 @@ int CurrentYear()
     return QDate::currentDate().year();
 }
 
-// Seconds east of UTC of the local calendar time f. The zone database has no rules of its
-// own before 1970 (every time-only value lies on 1899-12-30), so such dates use the rules
-// of the current year for the same day; a time thus keeps its offset.
-bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
+// The calendar time f as a broken-down time for the zone rules. The zone database has no
+// rules of its own before 1970 (every time-only value lies on 1899-12-30), so such dates use
+// the rules of the current year for the same day; a time thus keeps its offset.
+std::tm ZoneRulesTime(const TDateTimeFields &f)
 {
     int year = f.Year;
     int day = f.Day;
@@ -51,6 +51,13 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
     tm.tm_hour = f.Hour;
     tm.tm_min = f.Minute;
     tm.tm_sec = f.Second;
+    return tm;
+}
+
+// Seconds east of UTC of the local calendar time f.
+bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
+{
+    std::tm tm = ZoneRulesTime(f);
     tm.tm_isdst = -1;
     if (std::mktime(&tm) == std::time_t(-1) && tm.tm_year != 69)
         return false;
@@ -58,23 +65,10 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
     return true;
 }
 
-// Seconds east of UTC at the UTC calendar time f (same rule for dates before 1970).
+// Seconds east of UTC at the UTC calendar time f.
 bool UtcOffsetSeconds(const TDateTimeFields &f, long &offset)
 {
-    int year = f.Year;
-    int day = f.Day;
-    if (year < 1970) {
-        year = CurrentYear();
-        if (f.Month == 2 && day == 29 && !QDate::isLeapYear(year))
-            day = 28;
-    }
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = f.Month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = f.Hour;
-    tm.tm_min = f.Minute;
-    tm.tm_sec = f.Second;
+    std::tm tm = ZoneRulesTime(f);
     const std::time_t t = timegm(&tm);
     std::tm local{};
     if (!localtime_r(&t, &local))

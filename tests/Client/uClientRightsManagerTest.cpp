@@ -26,7 +26,6 @@ protected:
         ResetSerializeOptions();
         RegisterDataClasses();
         RegisterRestObjectClasses();
-        RegisterGroupClasses();
         CreateManagerContainer();
         RegisterRestActionManager(*ManagerContainer());
         RegisterRightsManager(*ManagerContainer());
