@@ -37,6 +37,22 @@ struct DecodeTable {
 };
 constexpr DecodeTable Values;
 
+// The 12-bit value of every pair of characters, or 0xFFFF when either is outside the
+// alphabet: one look-up per half of a quad.
+struct PairDecodeTable {
+    std::array<std::uint16_t, 65536> values{};
+    constexpr PairDecodeTable()
+    {
+        for (int hi = 0; hi < 256; ++hi)
+            for (int lo = 0; lo < 256; ++lo) {
+                const std::uint8_t a = Values.values[std::size_t(hi)], b = Values.values[std::size_t(lo)];
+                values[std::size_t(hi) * 256 + std::size_t(lo)] =
+                    a == Invalid || b == Invalid ? 0xFFFF : std::uint16_t((a << 6) | b);
+            }
+    }
+};
+const PairDecodeTable PairValues;
+
 inline char *EncodeTriples(const unsigned char *in, std::size_t triples, char *out)
 {
     for (std::size_t i = 0; i < triples; ++i, in += 3, out += 4) {
@@ -110,10 +126,10 @@ QByteArray Decode(const char *text, std::size_t n)
     while (src < end) {
         // Fast path: four alphabet characters in a row make three bytes.
         if (have == 0 && end - src >= 4) {
-            const std::uint8_t a = Values.values[src[0]], b = Values.values[src[1]],
-                               c = Values.values[src[2]], d = Values.values[src[3]];
-            if (((a | b | c | d) & 0xC0) == 0) { // valid values are below 64
-                const std::uint32_t v = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | d;
+            const std::uint16_t hi = PairValues.values[std::size_t(src[0]) << 8 | src[1]];
+            const std::uint16_t lo = PairValues.values[std::size_t(src[2]) << 8 | src[3]];
+            if (((hi | lo) & 0xF000) == 0) { // valid pairs are below 4096
+                const std::uint32_t v = (std::uint32_t(hi) << 12) | lo;
                 dst[0] = std::uint8_t(v >> 16);
                 dst[1] = std::uint8_t(v >> 8);
                 dst[2] = std::uint8_t(v);

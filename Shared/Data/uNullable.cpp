@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <algorithm>
@@ -154,7 +155,10 @@ QString DateText(double v)
 
 QString TimeText(double v)
 {
-    return QLocale().toString(TimeOfDay(v), QLocale::LongFormat);
+    // The locale's long time format without its time-zone name: values carry no zone.
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(u"\\s*t+"_s));
+    return QLocale().toString(TimeOfDay(v), format.trimmed());
 }
 
 QString DateTimeText(double v)

@@ -62,8 +62,8 @@ public:
 
     VMNullable() = default;
     VMNullable(const T &AValue) : FValue(AValue), FHasValue(true) {}
-    // Assigning nil clears the value.
-    VMNullable(std::nullptr_t) {}
+    // Assigning nil clears the value. A template, so that the literal 0 stays a number.
+    template <class N, std::enable_if_t<std::is_same_v<N, std::nullptr_t>, int> = 0> VMNullable(N) {}
     // A Null or Empty variant gives null; any other is converted to T.
     explicit VMNullable(const TVariant &AValue) { *this = FromVariant(AValue); }
 

@@ -32,10 +32,10 @@ int CurrentYear()
     return QDate::currentDate().year();
 }
 
-// Seconds east of UTC of the local calendar time f. The zone database has no rules of its
-// own before 1970 (every time-only value lies on 1899-12-30), so such dates use the rules
-// of the current year for the same day; a time thus keeps its offset.
-bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
+// The calendar time f as a broken-down time for the zone rules. The zone database has no
+// rules of its own before 1970 (every time-only value lies on 1899-12-30), so such dates use
+// the rules of the current year for the same day; a time thus keeps its offset.
+std::tm ZoneRulesTime(const TDateTimeFields &f)
 {
     int year = f.Year;
     int day = f.Day;
@@ -51,6 +51,13 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
     tm.tm_hour = f.Hour;
     tm.tm_min = f.Minute;
     tm.tm_sec = f.Second;
+    return tm;
+}
+
+// Seconds east of UTC of the local calendar time f.
+bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
+{
+    std::tm tm = ZoneRulesTime(f);
     tm.tm_isdst = -1;
     if (std::mktime(&tm) == std::time_t(-1) && tm.tm_year != 69)
         return false;
@@ -58,23 +65,10 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
     return true;
 }
 
-// Seconds east of UTC at the UTC calendar time f (same rule for dates before 1970).
+// Seconds east of UTC at the UTC calendar time f.
 bool UtcOffsetSeconds(const TDateTimeFields &f, long &offset)
 {
-    int year = f.Year;
-    int day = f.Day;
-    if (year < 1970) {
-        year = CurrentYear();
-        if (f.Month == 2 && day == 29 && !QDate::isLeapYear(year))
-            day = 28;
-    }
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = f.Month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = f.Hour;
-    tm.tm_min = f.Minute;
-    tm.tm_sec = f.Second;
+    std::tm tm = ZoneRulesTime(f);
     const std::time_t t = timegm(&tm);
     std::tm local{};
     if (!localtime_r(&t, &local))
@@ -96,24 +90,86 @@ TDateTimeFields LinearFields(double value)
     return f;
 }
 
-QString Pad(int value, int width)
+// Appends value as at least width decimal digits, zero-padded (the "%.Nd" format).
+void AppendPadded(std::string &out, int value, int width)
 {
-    return u"%1"_s.arg(value, width, 10, QLatin1Char('0'));
+    if (value < 0) {
+        out += '-';
+        value = -value;
+    }
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += digits[--n];
 }
 
-QString FieldsText(const TDateTimeFields &f, JsonUtils::TJsonDateTimeFormat format)
+void AppendFields(std::string &out, const TDateTimeFields &f, JsonUtils::TJsonDateTimeFormat format)
 {
-    const QString time =
-        Pad(f.Hour, 2) + u':' + Pad(f.Minute, 2) + u':' + Pad(f.Second, 2) + u'.' + QString::number(f.MilliSecond);
-    const QString date = Pad(f.Year, 4) + u'-' + Pad(f.Month, 2) + u'-' + Pad(f.Day, 2);
-    switch (format) {
-    case JsonUtils::dtfDate:
-        return date;
-    case JsonUtils::dtfTime:
-        return time;
-    default:
-        return date + u'T' + time;
+    if (format != JsonUtils::dtfTime) {
+        AppendPadded(out, f.Year, 4);
+        out += '-';
+        AppendPadded(out, f.Month, 2);
+        out += '-';
+        AppendPadded(out, f.Day, 2);
+        if (format == JsonUtils::dtfDate)
+            return;
+        out += 'T';
     }
+    AppendPadded(out, f.Hour, 2);
+    out += ':';
+    AppendPadded(out, f.Minute, 2);
+    out += ':';
+    AppendPadded(out, f.Second, 2);
+    out += '.';
+    // Milliseconds as a plain count: 5 ms is ".5".
+    AppendPadded(out, f.MilliSecond, 1);
+}
+
+std::string LocalDateTimeText(JsonUtils::TJsonDateTimeFormat format, TJsonDateTimeBehavior behavior, double value)
+{
+    const TDateTimeFields f = DateUtils::DecodeDateTime(value);
+    std::string text;
+    text.reserve(32);
+    AppendFields(text, f, format);
+    if (behavior != dtbNormal || format == JsonUtils::dtfDate)
+        return text;
+    long offset = 0;
+    if (!LocalOffsetSeconds(f, offset))
+        return text;
+    if (offset == 0) {
+        text += 'Z';
+        return text;
+    }
+    const long magnitude = offset < 0 ? -offset : offset;
+    text += offset < 0 ? '-' : '+';
+    AppendPadded(text, int(magnitude / 3600), 2);
+    text += ':';
+    AppendPadded(text, int(magnitude / 60 % 60), 2);
+    return text;
+}
+
+std::string DateTimeJsonText(double value, JsonUtils::TJsonDateTimeFormat format, TJsonDateTimeBehavior behavior)
+{
+    if (behavior == dtbUseGlobal)
+        behavior = DefaultJsonDateTimeBehavior;
+    if (behavior != dtbNormalAsUTC)
+        return LocalDateTimeText(format, behavior, value);
+    TDateTimeFields f = DateUtils::DecodeDateTime(value);
+    long offset = 0;
+    if (LocalOffsetSeconds(f, offset))
+        f = LinearFields(FromLinearMs(ToLinearMs(value) - qint64(offset) * 1000));
+    // A date is written as the full UTC date-time of its local midnight.
+    std::string text;
+    text.reserve(32);
+    AppendFields(text, f, format == JsonUtils::dtfTime ? JsonUtils::dtfTime : JsonUtils::dtfDateTime);
+    text += 'Z';
+    return text;
 }
 
 QChar At(QStringView s, qsizetype p)
@@ -158,33 +214,13 @@ TDateTime UtcToLocalDateTime(TDateTime AValue)
 QString FormatLocalDateTimeJson(JsonUtils::TJsonDateTimeFormat AFormat, TJsonDateTimeBehavior ABehavior,
                                 TDateTime AValue)
 {
-    const TDateTimeFields f = DateUtils::DecodeDateTime(AValue.Value);
-    QString text = FieldsText(f, AFormat);
-    if (ABehavior != dtbNormal || AFormat == JsonUtils::dtfDate)
-        return text;
-    long offset = 0;
-    if (!LocalOffsetSeconds(f, offset))
-        return text;
-    if (offset == 0)
-        return text + u'Z';
-    const long magnitude = offset < 0 ? -offset : offset;
-    text += offset < 0 ? u'-' : u'+';
-    return text + Pad(int(magnitude / 3600), 2) + u':' + Pad(int(magnitude / 60 % 60), 2);
+    return QString::fromLatin1(LocalDateTimeText(AFormat, ABehavior, AValue.Value));
 }
 
 QString JsonUtils::DateTimeToJSON(TDateTime AValue, TJsonDateTimeFormat ADateTimeFormat,
                                   TJsonDateTimeBehavior ADateTimeBehavior)
 {
-    const TJsonDateTimeBehavior behavior =
-        ADateTimeBehavior == dtbUseGlobal ? DefaultJsonDateTimeBehavior : ADateTimeBehavior;
-    if (behavior != dtbNormalAsUTC)
-        return FormatLocalDateTimeJson(ADateTimeFormat, behavior, AValue);
-    TDateTimeFields f = DateUtils::DecodeDateTime(AValue.Value);
-    long offset = 0;
-    if (LocalOffsetSeconds(f, offset))
-        f = LinearFields(FromLinearMs(ToLinearMs(AValue.Value) - qint64(offset) * 1000));
-    // A date is written as the full UTC date-time of its local midnight.
-    return FieldsText(f, ADateTimeFormat == dtfTime ? dtfTime : dtfDateTime) + u'Z';
+    return QString::fromLatin1(DateTimeJsonText(AValue.Value, ADateTimeFormat, ADateTimeBehavior));
 }
 
 TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat ADateTimeFormat)
@@ -202,7 +238,7 @@ TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat AD
     qsizetype p = 0;
     qint64 n = 0;
 
-    if (s.startsWith(u"/Date("_s)) {
+    if (s.startsWith(QStringView(u"/Date("))) {
         p = 6;
         // A "-" right after the parenthesis is the sign of the count.
         const bool negative = At(s, p) == u'-';
@@ -212,7 +248,7 @@ TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat AD
         p = ReadDecimalDigits(s, p, count, 19);
         if (At(s, p) == u'+' || At(s, p) == u'-')
             p = ReadDecimalDigits(s, p + 1, n, 19);
-        if (s.mid(p) != u")/"_s)
+        if (s.mid(p) != QStringView(u")/"))
             return TDateTime(0);
         if (negative)
             count = -count;
@@ -281,7 +317,7 @@ std::string ClassNameKey()
 
 std::string DateText(double value, JsonUtils::TJsonDateTimeFormat format, TJsonDateTimeBehavior behavior)
 {
-    return JsonUtils::DateTimeToJSON(TDateTime(value), format, behavior).toStdString();
+    return DateTimeJsonText(value, format, behavior);
 }
 
 template <class X> const VMNullable<X> &Nullable(const void *p)
@@ -448,7 +484,7 @@ TJsonBaseObject Serialize::DoToJsonObject(TSerializableObject *AObject, bool AIn
     const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(AObject);
     TJsonBaseObject result = TJsonBaseObject::object();
     if (AAlwaysSerializeClassName || AlwaysSerializeClassName)
-        result[ClassNameKey()] = AObject->ClassName().toStdString();
+        result[ClassNameKey()] = cache.ClassNameUtf8();
     for (const TRttiCachedField &f : cache.SerializableFields()) {
         if (f.HasNoStoreAttribute() && !AIncludeNoStore)
             continue;

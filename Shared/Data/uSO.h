@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Date-time values as JSON text.
@@ -45,6 +46,8 @@ public:
     T *operator[](qsizetype i) const { return FItems.at(i); }
     void Add(T *AItem) { FItems.append(AItem); }
     const QList<T *> &Items() const { return FItems; }
+    // Hands the elements to the caller, who then owns them; the list is left empty.
+    QList<T *> TakeItems() { return std::exchange(FItems, {}); }
     auto begin() const { return FItems.begin(); }
     auto end() const { return FItems.end(); }
 
@@ -77,8 +80,13 @@ public:
                                   bool AAlwaysSerializeClassName = false)
     {
         TJsonArray result = TJsonArray::array();
-        for (T *item : AArray)
-            result.push_back(DoToJsonObject(item, AIncludeNoStore, AAlwaysSerializeClassName));
+        for (T *item : AArray) {
+            // A nil element is written as JSON null, as in array fields.
+            if (item)
+                result.push_back(DoToJsonObject(item, AIncludeNoStore, AAlwaysSerializeClassName));
+            else
+                result.push_back(nullptr);
+        }
         return result;
     }
     template <class T>

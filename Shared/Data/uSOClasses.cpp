@@ -111,7 +111,12 @@ QString TSerializableStream::GetForJson()
 void TSerializableStream::SetFromJsonUtf8(const char *AData, std::size_t ALength)
 {
     FPosition = 0;
-    Write(Base64Lines::Decode(AData, ALength));
+    QByteArray decoded = Base64Lines::Decode(AData, ALength);
+    // An empty stream (the reader's case) takes the decoded bytes without a second copy.
+    if (FData.isEmpty())
+        FData = std::move(decoded);
+    else
+        Write(decoded);
     FPosition = 0;
 }
 
@@ -131,7 +136,8 @@ TRttiCachedField::TRttiCachedField(const TFieldDescriptor *ARttiField, const QSt
     FValueType = ARttiField->Kind;
 }
 
-TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass) : FRttiType(&AClass)
+TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass)
+    : FRttiType(&AClass), FClassNameUtf8(AClass.Name.toStdString())
 {
     for (const TClassInfo *c = &AClass; c; c = c->Parent) {
         for (const TFieldDescriptor &d : c->Fields()) {
@@ -195,6 +201,7 @@ struct CacheState
     QRecursiveMutex Lock;
     std::unordered_map<const TClassInfo *, std::unique_ptr<TRttiFieldCache>> FieldCaches;
     QHash<QString, const TClassInfo *> Registry;
+    QList<const TClassInfo *> Order;
 };
 
 CacheState &State()
@@ -245,7 +252,17 @@ void TRttiCacheList::RegisterClass(const TClassInfo &AClass)
 {
     CacheState &s = State();
     QMutexLocker locker(&s.Lock);
+    if (const TClassInfo *old = s.Registry.value(AClass.Name, nullptr))
+        s.Order.removeOne(old);
     s.Registry.insert(AClass.Name, &AClass);
+    s.Order.append(&AClass);
+}
+
+QList<const TClassInfo *> TRttiCacheList::RegisteredClasses()
+{
+    CacheState &s = State();
+    QMutexLocker locker(&s.Lock);
+    return s.Order;
 }
 
 void TRttiCacheList::ClearCaches()

@@ -477,11 +477,14 @@ public:
     explicit TRttiFieldCache(const TClassInfo &AClass);
     const TClassInfo &RttiType() const { return *FRttiType; }
     const std::vector<TRttiCachedField> &SerializableFields() const { return FRttiFieldList; }
+    // The class name as the JSON document holds it.
+    const std::string &ClassNameUtf8() const { return FClassNameUtf8; }
     // The first field whose JSON name matches, ignoring ASCII letter case.
     bool Find(const QString &AJsonFieldName, const TRttiCachedField *&ACachedField) const;
 
 private:
     const TClassInfo *FRttiType;
+    std::string FClassNameUtf8;
     std::vector<TRttiCachedField> FRttiFieldList;
 };
 
@@ -498,6 +501,8 @@ public:
     static const TClassInfo *GetClass(const QString &AClassName);
     // A later class with the same short name replaces an earlier one.
     static void RegisterClass(const TClassInfo &AClass);
+    // Every registered class, in registration order.
+    static QList<const TClassInfo *> RegisteredClasses();
     // Frees every cache (they are rebuilt on next use, under the options then in force).
     static void ClearCaches();
 };

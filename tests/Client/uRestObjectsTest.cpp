@@ -1,4 +1,5 @@
 #include "DataClassRegistration.h"
+#include "DataObjectFiller.h"
 #include "RestServer.Objects.h"
 #include "ScopedTimeZone.h"
 #include "Shared.Objects.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +44,46 @@ TEST_F(RestObjectsTest, RackDataHasItsExactJsonForm)
 
     TRackData fresh;
     EXPECT_EQ(u"{\"ClassName\":\"TRackData\",\"Delete\":false}"_s, Serialize::ToJson(&fresh));
+}
+
+// JSON key, column and kind of every field, in cache order.
+TEST_F(RestObjectsTest, FieldTablesGiveKeysColumnsAndKinds)
+{
+    using Row = std::tuple<QString, QString, TRttiFieldType>;
+    auto rows = [](const TClassInfo &cls) {
+        std::vector<Row> result;
+        for (const TRttiCachedField &f : TRttiCacheList::GetFieldCache(cls).SerializableFields())
+            result.emplace_back(f.JsonFieldName(), f.DBFieldName(), f.ValueType());
+        return result;
+    };
+    const std::vector<Row> rack = {{u"CurrentNR"_s, u"CURRENTNR"_s, rftNullableInteger},
+                                   {u"NewNR"_s, u"NEWNR"_s, rftNullableInteger},
+                                   {u"MPRID"_s, u"MPRID"_s, rftNullableInt64},
+                                   {u"Delete"_s, QString(), rftNullableBoolean},
+                                   {u"Created"_s, u"CREATED"_s, rftNullableDateTime},
+                                   {u"Updated"_s, u"UPDATED"_s, rftNullableDateTime},
+                                   {u"User"_s, u"USERID"_s, rftNullableInt64}};
+    EXPECT_EQ(rack, rows(TRackData::StaticClassInfo()));
+    const std::vector<Row> file = {{u"ID"_s, u"ID"_s, rftNullableInt64},
+                                   {u"MPRID"_s, u"MPR_ID"_s, rftNullableInt64},
+                                   {u"FarmID"_s, u"FARM_ID"_s, rftNullableInt64},
+                                   {u"ResultType"_s, u"RESULT_TYPE"_s, rftNullableInteger},
+                                   {u"Created"_s, u"CREATED"_s, rftNullableDateTime},
+                                   {u"Updated"_s, u"UPDATED"_s, rftNullableDateTime},
+                                   {u"User"_s, u"USERID"_s, rftNullableInt64},
+                                   {u"FileContent"_s, u"RESULT"_s, rftSerializableStream},
+                                   {u"FileName"_s, u"RESULT_NAME"_s, rftNullableString},
+                                   {u"Printed"_s, u"PRINTED"_s, rftNullableBoolean}};
+    EXPECT_EQ(file, rows(TResultFile::StaticClassInfo()));
+    const std::vector<Row> wrapper = {
+        {u"CheckFields"_s, QString(), rftDynArray}, {u"Data"_s, QString(), rftClass},
+        {u"Code"_s, QString(), rftInteger},         {u"Message"_s, QString(), rftString},
+        {u"Kind"_s, QString(), rftEnumeration},     {u"Extra"_s, QString(), rftNullableInt64},
+        {u"AnswerList"_s, QString(), rftDynArray}};
+    EXPECT_EQ(wrapper, rows(TQORRestValidate<TResultFile>::StaticClassInfo()));
+    const auto &data =
+        TRttiCacheList::GetFieldCache(TQORRestValidate<TResultFile>::StaticClassInfo()).SerializableFields()[1];
+    EXPECT_EQ(TRestConstraintTypes({rcRequired}), data.RestConstraintTypes());
 }
 
 TEST_F(RestObjectsTest, GenericWrapperNamesItsArgumentWithItsUnit)
@@ -150,6 +192,25 @@ TEST_F(RestObjectsTest, EveryRegisteredClassRoundTrips)
         std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
         Deserialize::FromJSon(back.get(), json);
         EXPECT_EQ(json, Serialize::ToJson(back.get())) << name;
+    }
+}
+
+// Every class the two registration routines register, with every field set, is written,
+// read back into a new object made from the registry and written again to the same text.
+TEST_F(RestObjectsTest, EveryRegisteredClassRoundTripsWithEveryFieldSet)
+{
+    const QList<const TClassInfo *> classes = TRttiCacheList::RegisteredClasses();
+    EXPECT_GE(classes.size(), 14);
+    for (const TClassInfo *cls : classes) {
+        std::unique_ptr<TSerializableObject> original(static_cast<TSerializableObject *>(cls->CreateInstance()));
+        ASSERT_NE(nullptr, original) << cls->Name.toStdString();
+        DataObjectFiller::Fill(original.get());
+        const QString json = Serialize::ToJson(original.get());
+        std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
+        Deserialize::FromJSon(back.get(), json);
+        EXPECT_EQ(json, Serialize::ToJson(back.get())) << cls->Name.toStdString();
+        auto created = Deserialize::FromJSon<TSerializableObject>(json);
+        EXPECT_NE(nullptr, created) << cls->Name.toStdString();
     }
 }
 

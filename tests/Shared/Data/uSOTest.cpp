@@ -360,4 +360,10 @@ TEST_F(SerializerTest, ListsReadAndWrite)
               u"{\"ClassName\":\"TTestChild\",\"Number\":2}]"_s,
               Serialize::ToJson(*list));
     EXPECT_EQ(u"[]"_s, Serialize::ToJson(QList<TTestChild *>()));
+    EXPECT_EQ(u"[null]"_s, Serialize::ToJson(QList<TTestChild *>{nullptr})) << "a nil element is written as null";
+
+    QList<TTestChild *> taken = list->TakeItems();
+    EXPECT_EQ(0, list->Count());
+    ASSERT_EQ(2, taken.size());
+    qDeleteAll(taken);
 }

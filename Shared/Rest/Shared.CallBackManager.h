@@ -1,0 +1,68 @@
+#pragma once
+
+#include "MethodPointer.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// procedure(const AChannel, AData: string) of object: a handler of one channel's messages.
+using TWebSocketCallBackProc = TMethodPointer<const QString &, const QString &>;
+
+// The registry of channel handlers behind the push channel. Channel names are exact,
+// case-sensitive texts; empty names are ignored.
+class ICallBackManager
+{
+public:
+    virtual ~ICallBackManager() = default;
+
+    virtual void RegisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
+    virtual void UnregisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
+    virtual bool HasChannel(const QString &AChannel) = 0;
+    // A snapshot; the lock is not held while the caller walks it.
+    virtual QStringList GetChannels() = 0;
+    // Runs the channel's handlers in registration order, holding the lock.
+    virtual void DoCallBack(const QString &AChannel, const QString &AData) = 0;
+    virtual QString NewCallBackId() = 0;
+    // The registry's re-entrant lock, for callers that need several operations as one step.
+    // Lock order across the push channel: the websocket manager's lock first, then this one.
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+};
+
+class TCallBackManager : public ICallBackManager
+{
+public:
+    TCallBackManager() = default;
+    TCallBackManager(const TCallBackManager &) = delete;
+    TCallBackManager &operator=(const TCallBackManager &) = delete;
+    ~TCallBackManager() override;
+
+    // The process-wide registry, created on first use.
+    static std::shared_ptr<ICallBackManager> Instance();
+    // Drops the unit's reference (unit shutdown); the next Instance() starts empty.
+    static void ReleaseInstance();
+
+    void RegisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) override;
+    void UnregisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) override;
+    bool HasChannel(const QString &AChannel) override;
+    QStringList GetChannels() override;
+    void DoCallBack(const QString &AChannel, const QString &AData) override;
+    QString NewCallBackId() override;
+    void Lock() override;
+    void Unlock() override;
+
+private:
+    using TChannelEvent = TMulticastEvent<const QString &, const QString &>;
+
+    // An entry exists exactly as long as its event holds a handler. The events are shared so
+    // a dispatch keeps its event alive when a handler removes the channel's last handler.
+    QHash<QString, std::shared_ptr<TChannelEvent>> FChannelSubscriptions;
+    // The channel names in the order their entries were made: the enumeration order.
+    QStringList FChannelOrder;
+};
+
+// The accessor: TCallBackManager::Instance().
+std::shared_ptr<ICallBackManager> CallBackManager();
