@@ -131,7 +131,7 @@ QString FormatText(const QString &AFormat, const QVariantList &AArgs)
             ++i;
             continue;
         }
-        const int start = i++;
+        ++i;
         if (i >= n)
             throw EConvertError(InvalidFormat(AFormat));
         if (AFormat.at(i) == QLatin1Char('%')) {
@@ -234,7 +234,6 @@ QString FormatText(const QString &AFormat, const QVariantList &AArgs)
                 text.truncate(precision);
             break;
         default:
-            Q_UNUSED(start);
             throw EConvertError(InvalidFormat(AFormat));
         }
         if (text.size() < width)
@@ -558,8 +557,13 @@ QString TRestAction::URL() const
 
 void TRestAction::HideBusy()
 {
-    if (FBusyManager)
-        FBusyManager->HideBusy();
+    // Runs while the action is released, possibly during unwinding: nothing may escape.
+    try {
+        if (FBusyManager)
+            FBusyManager->HideBusy();
+    } catch (...) {
+        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+    }
 }
 
 bool TRestAction::Run(TRestActionType AType, IRestResultPtr &ARestResult)

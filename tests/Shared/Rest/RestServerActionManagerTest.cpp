@@ -252,6 +252,29 @@ INSTANTIATE_TEST_SUITE_P(
                  {u"all=1"_s, u"language=2"_s}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
+TEST(RestActionUrlPartsTest, PathPartsAndFormatDirectives)
+{
+    const struct
+    {
+        QString Text;
+        bool Leading;
+        bool Trailing;
+        QString Expected;
+    } parts[] = {{u"restapi/"_s, true, false, u"/restapi"_s},
+                 {u"V1/"_s, true, false, u"/V1"_s},
+                 {u"/"_s, true, false, QString()},
+                 {QString(), true, true, QString()},
+                 {u"/a/"_s, false, true, u"a/"_s},
+                 {u"a"_s, false, true, u"a/"_s}};
+    for (const auto &c : parts)
+        EXPECT_EQ(FormatURIPart(c.Text, c.Leading, c.Trailing), c.Expected) << c.Text.toStdString();
+
+    EXPECT_EQ(FormatText(u"%s-%d-%x-%.3d-%0:5s|%-3d|%%"_s, {u"a"_s, 42, 255, 7}), u"a-42-FF-007-    a|42 |%"_s);
+    EXPECT_EQ(FormatText(u"%.2f"_s, {1.5}), u"1.50"_s);
+    for (const QString &bad : {u"%d"_s, u"%s"_s, u"50%"_s, u"%q"_s})
+        EXPECT_THROW(FormatText(bad, {1.5}), EConvertError) << bad.toStdString();
+}
+
 TEST_F(RestActionManagerTest, PlaceholdersFollowTheManagersCurrentIds)
 {
     Manager->SetPort(8080);
