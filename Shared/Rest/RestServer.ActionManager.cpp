@@ -2,6 +2,7 @@
 
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "SysUtils.Format.h"
 #include "uMultipartFormData.h"
 #include "uSO.h"
 
@@ -26,11 +27,6 @@ public:
 private:
     F FFunc;
 };
-
-QString InvalidFormat(const QString &AFormat)
-{
-    return QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat);
-}
 
 QString ReplaceNoCase(QString AText, const QString &AWhat, const QString &AWith)
 {
@@ -118,131 +114,6 @@ QString FormatURIPart(const QString &AText, bool ALeadingSlash, bool ATrailingSl
     return result;
 }
 
-QString FormatText(const QString &AFormat, const QVariantList &AArgs)
-{
-    QString result;
-    int argIndex = 0;
-    const int n = static_cast<int>(AFormat.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = AFormat.at(i);
-        if (c != QLatin1Char('%')) {
-            result.append(c);
-            ++i;
-            continue;
-        }
-        ++i;
-        if (i >= n)
-            throw EConvertError(InvalidFormat(AFormat));
-        if (AFormat.at(i) == QLatin1Char('%')) {
-            result.append(QLatin1Char('%'));
-            ++i;
-            continue;
-        }
-        // [index ":"] ["-"] [width] ["." precision] type
-        auto readNumber = [&](int &AValue) {
-            bool any = false;
-            AValue = 0;
-            if (i < n && AFormat.at(i) == QLatin1Char('*')) {
-                if (argIndex >= AArgs.size())
-                    throw EConvertError(InvalidFormat(AFormat));
-                AValue = AArgs.at(argIndex++).toInt();
-                ++i;
-                return true;
-            }
-            while (i < n && AFormat.at(i).isDigit()) {
-                AValue = AValue * 10 + AFormat.at(i).digitValue();
-                any = true;
-                ++i;
-                if (AValue > 100000)
-                    throw EConvertError(InvalidFormat(AFormat));
-            }
-            return any;
-        };
-        int number = 0;
-        bool hasNumber = readNumber(number);
-        if (hasNumber && i < n && AFormat.at(i) == QLatin1Char(':')) {
-            argIndex = number;
-            ++i;
-            hasNumber = false;
-        }
-        bool leftAlign = false;
-        if (i < n && AFormat.at(i) == QLatin1Char('-')) {
-            leftAlign = true;
-            ++i;
-        }
-        int width = 0;
-        if (!hasNumber)
-            hasNumber = readNumber(width);
-        else
-            width = number;
-        int precision = -1;
-        if (i < n && AFormat.at(i) == QLatin1Char('.')) {
-            ++i;
-            readNumber(precision);
-        }
-        if (i >= n)
-            throw EConvertError(InvalidFormat(AFormat));
-        const QChar type = AFormat.at(i++).toLower();
-        if (argIndex >= AArgs.size())
-            throw EConvertError(InvalidFormat(AFormat));
-        const QVariant arg = AArgs.at(argIndex++);
-        const auto typeId = arg.metaType().id();
-        const bool isInteger = typeId == QMetaType::Int || typeId == QMetaType::LongLong || typeId == QMetaType::UInt ||
-                               typeId == QMetaType::ULongLong;
-        const bool isFloat = typeId == QMetaType::Double || typeId == QMetaType::Float;
-        const bool isText = typeId == QMetaType::QString || typeId == QMetaType::QChar;
-        QString text;
-        switch (type.unicode()) {
-        case 'd':
-        case 'u':
-            if (!isInteger)
-                throw EConvertError(InvalidFormat(AFormat));
-            text = QString::number(arg.toLongLong());
-            if (precision > 0) {
-                const bool negative = text.startsWith(QLatin1Char('-'));
-                QString digits = negative ? text.mid(1) : text;
-                digits = digits.rightJustified(precision, QLatin1Char('0'));
-                text = negative ? QLatin1Char('-') + digits : digits;
-            }
-            break;
-        case 'x':
-            if (!isInteger)
-                throw EConvertError(InvalidFormat(AFormat));
-            text = QString::number(arg.toULongLong(), 16).toUpper();
-            if (precision > 0)
-                text = text.rightJustified(precision, QLatin1Char('0'));
-            break;
-        case 'f':
-        case 'n':
-        case 'm':
-        case 'e':
-        case 'g': {
-            if (!isFloat)
-                throw EConvertError(InvalidFormat(AFormat));
-            const double value = arg.toDouble();
-            const char format = type == QLatin1Char('e') ? 'e' : (type == QLatin1Char('g') ? 'g' : 'f');
-            const int digits = precision >= 0 ? precision : (format == 'g' ? 15 : 2);
-            text = QString::number(value, format, digits);
-            break;
-        }
-        case 's':
-            if (!isText)
-                throw EConvertError(InvalidFormat(AFormat));
-            text = arg.toString();
-            if (precision >= 0)
-                text.truncate(precision);
-            break;
-        default:
-            throw EConvertError(InvalidFormat(AFormat));
-        }
-        if (text.size() < width)
-            text = leftAlign ? text.leftJustified(width) : text.rightJustified(width);
-        result.append(text);
-    }
-    return result;
-}
-
 QString EncodeFormValue(const QString &AText)
 {
     static const QByteArray keep = QByteArrayLiteral("!$'()*-.@_");
@@ -287,7 +158,10 @@ TRestAction::TRestAction(IRestActionManager *ARestActionManager) : FRestActionMa
     FActiveHerdID = FRestActionManager->GetActiveHerdID();
 }
 
-TRestAction::~TRestAction() = default;
+TRestAction::~TRestAction()
+{
+    FinalizeConstArray(FArgs);
+}
 
 TRestAction *TRestAction::SetAuthenticationMode(TAuthenticationMode AValue)
 {
@@ -429,9 +303,10 @@ TRestAction *TRestAction::SetRestURI(const QString &ARestURI)
     return this;
 }
 
-TRestAction *TRestAction::SetRestURIArgs(const QVariantList &AArgs)
+TRestAction *TRestAction::SetRestURIArgs(std::initializer_list<TVarRec> AArgs)
 {
-    FArgs = AArgs;
+    FinalizeConstArray(FArgs);
+    FArgs = CreateConstArray(AArgs);
     return this;
 }
 
@@ -544,7 +419,7 @@ QString TRestAction::URL() const
 
     // The format routine sees the path only; the query is encoded instead, so a "%" in a
     // value can neither break the format nor smuggle in a directive.
-    QString url = FProto + FServer + portText + FormatText(path, FArgs);
+    QString url = FProto + FServer + portText + Format(path, FArgs);
     if (params.Count() > 0) {
         url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
         QStringList items;

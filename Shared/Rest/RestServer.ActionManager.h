@@ -5,6 +5,7 @@
 #include "RestServer.Objects.h"
 #include "RestServer.RestResult.h"
 #include "SysUtils.h"
+#include "uArrayHelper.h"
 #include "uNullable.h"
 
 #include <QBuffer>
@@ -20,6 +21,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -87,9 +89,6 @@ using TServerErrorProc = std::function<void(int AStatusCode, const QString &ACon
 
 // The path part normalisation of the URL builder.
 QString FormatURIPart(const QString &AText, bool ALeadingSlash, bool ATrailingSlash);
-// The format routine the path goes through: %s %d %u %x %f %g %e %n %m with optional
-// index, '-' and width/precision; "%%" is one "%". Raises EConvertError on a bad directive.
-QString FormatText(const QString &AFormat, const QVariantList &AArgs);
 // Form and query encodings.
 QString EncodeFormValue(const QString &AText);
 QString EncodeQueryComponent(const QString &AText);
@@ -128,7 +127,8 @@ public:
     TRestAction *SetQueryParams(const TQueryParamsProc &AQueryParamsProc);
 
     TRestAction *SetRestURI(const QString &ARestURI);
-    TRestAction *SetRestURIArgs(const QVariantList &AArgs);
+    // Keeps owned copies of the arguments; a second call replaces them.
+    TRestAction *SetRestURIArgs(std::initializer_list<TVarRec> AArgs);
     TRestAction *SetURI(const QString &AURI);
     TRestAction *SetBusyManager(const std::shared_ptr<IBusyManager> &ABusyManager);
     TRestAction *SetContent(const QString &AContent);
@@ -237,7 +237,8 @@ private:
     TQueryParamsProc FQueryParamsProc;
     QString FRestURI;
     QString FRestVersion;
-    QVariantList FArgs;
+    // Owned copies of the path arguments, released in the destructor.
+    TConstArray FArgs;
     TNullableInt64 FActiveDatabaseID;
     TNullableInt64 FActiveHerdID;
     // Not counted: the manager deletes every action it still holds when it is destroyed.

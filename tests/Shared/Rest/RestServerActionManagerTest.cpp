@@ -135,7 +135,6 @@ struct TUrlCase
     QString Root;
     QString Version;
     QString Uri;
-    QVariantList Args;
     std::function<void(TRestAction &)> Configure;
     QString ExpectedBase;
     QStringList ExpectedQuery;
@@ -152,7 +151,7 @@ TEST_P(RestActionUrlTest, BuildsTheUrl)
     Manager->SetRestRootURI(c.Root);
     Manager->SetRestVersion(c.Version);
     std::unique_ptr<TRestAction> action(Manager->CreateRestAction());
-    action->SetRestURI(c.Uri)->SetRestURIArgs(c.Args);
+    action->SetRestURI(c.Uri);
     if (c.Configure)
         c.Configure(*action);
     const QString url = action->URL();
@@ -171,7 +170,6 @@ INSTANTIATE_TEST_SUITE_P(
                  u"restapi/"_s,
                  QString(),
                  u"group"_s,
-                 {},
                  nullptr,
                  u"http://127.0.0.1/restapi/group"_s,
                  {}},
@@ -180,7 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                  u"/restapi"_s,
                  u"V1/"_s,
                  u"/group"_s,
-                 {},
                  nullptr,
                  u"http://127.0.0.1:443/restapi/V1/group"_s,
                  {}},
@@ -189,7 +186,6 @@ INSTANTIATE_TEST_SUITE_P(
                  u"/"_s,
                  u"/"_s,
                  u"/mpr/racknumbers/"_s,
-                 {},
                  [](TRestAction &a) { a.SetQueryParams([](IQueryParams &q) { q.Add(u"MPRID"_s, u"17"_s); }); },
                  u"http://127.0.0.1:8080/mpr/racknumbers"_s,
                  {u"MPRID=17"_s}},
@@ -198,7 +194,6 @@ INSTANTIATE_TEST_SUITE_P(
                  u"/restapi"_s,
                  QString(),
                  u"/herds"_s,
-                 {},
                  [](TRestAction &a) {
                      a.SetLanguageID(1043)
                          ->SetSourceID(5)
@@ -212,7 +207,6 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(),
                  QString(),
                  u"/x"_s,
-                 {},
                  [](TRestAction &a) { a.SetLanguageID(0)->SetSourceID(-1); },
                  u"http://127.0.0.1:8080/x"_s,
                  {}},
@@ -221,8 +215,9 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(),
                  QString(),
                  u"/racks/%d/%s/100%%"_s,
-                 {qint64(42), u"a b"_s},
-                 nullptr,
+                 [](TRestAction &a) {
+                     a.SetRestURIArgs({qint64(42), u"a b"_s});
+                 },
                  u"http://127.0.0.1:8080/racks/42/a b/100%"_s,
                  {}},
         // The query is not run through the format routine, and its keys and values are encoded.
@@ -231,7 +226,6 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(),
                  QString(),
                  u"/find"_s,
-                 {},
                  [](TRestAction &a) {
                      a.SetQueryParams([](IQueryParams &q) {
                          q.Add(u"name"_s, u"50% & more=yes"_s);
@@ -246,13 +240,12 @@ INSTANTIATE_TEST_SUITE_P(
                  QString(),
                  QString(),
                  u"/list?all=1"_s,
-                 {},
                  [](TRestAction &a) { a.SetLanguageID(2); },
                  u"http://127.0.0.1:8080/list"_s,
                  {u"all=1"_s, u"language=2"_s}}),
     [](const auto &info) { return std::string(info.param.Name); });
 
-TEST(RestActionUrlPartsTest, PathPartsAndFormatDirectives)
+TEST(RestActionUrlPartsTest, PathParts)
 {
     const struct
     {
@@ -268,11 +261,29 @@ TEST(RestActionUrlPartsTest, PathPartsAndFormatDirectives)
                  {u"a"_s, false, true, u"a/"_s}};
     for (const auto &c : parts)
         EXPECT_EQ(FormatURIPart(c.Text, c.Leading, c.Trailing), c.Expected) << c.Text.toStdString();
+}
 
-    EXPECT_EQ(FormatText(u"%s-%d-%x-%.3d-%0:5s|%-3d|%%"_s, {u"a"_s, 42, 255, 7}), u"a-42-FF-007-    a|42 |%"_s);
-    EXPECT_EQ(FormatText(u"%.2f"_s, {1.5}), u"1.50"_s);
-    for (const QString &bad : {u"%d"_s, u"%s"_s, u"50%"_s, u"%q"_s})
-        EXPECT_THROW(FormatText(bad, {1.5}), EConvertError) << bad.toStdString();
+TEST_F(RestActionManagerTest, PathArgumentsAreOwnedCopiesThatASecondCallReplaces)
+{
+    Manager->SetPort(8080);
+    Manager->SetRestRootURI(QString());
+    std::unique_ptr<TRestAction> action(Manager->CreateRestAction());
+    action->SetRestURI(u"/cows/%s/%s/%.1f"_s);
+    {
+        std::string name = "Bella";
+        QString herd = u"North"_s;
+        double yield = 31.5;
+        action->SetRestURIArgs({name.c_str(), herd, yield});
+        name.assign("Xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        herd[0] = u'X';
+        yield = 0;
+    }
+    EXPECT_EQ(action->URL(), u"http://127.0.0.1:8080/cows/Bella/North/31.5"_s);
+
+    action->SetRestURI(u"/cows/%d"_s)->SetRestURIArgs({qint64(1) << 40});
+    EXPECT_EQ(action->URL(), u"http://127.0.0.1:8080/cows/1099511627776"_s);
+    action->SetRestURIArgs({u"not a number"_s});
+    EXPECT_THROW(action->URL(), EConvertError);
 }
 
 TEST_F(RestActionManagerTest, PlaceholdersFollowTheManagersCurrentIds)
