@@ -12,6 +12,14 @@ EConvertError InvalidFormat(const QString &AFormat)
     return EConvertError(QStringLiteral("Format '%1' invalid or incompatible with argument").arg(AFormat));
 }
 
+// The argument's value when it is of a kind the directive accepts.
+template <class T> T Fitting(const std::optional<T> &AValue, const QString &AFormat)
+{
+    if (!AValue)
+        throw InvalidFormat(AFormat);
+    return *AValue;
+}
+
 template <class T> const T *ValueOf(const TVarRec &AArg)
 {
     return std::get_if<T>(&AArg.Value());
@@ -105,10 +113,10 @@ QString Format(const QString &AFormat, const TConstArray &AArgs)
         AValue = 0;
         if (i < n && AFormat.at(i) == QLatin1Char('*')) {
             ++i;
-            const std::optional<TIntegerArg> arg = IntegerArg(nextArg());
-            if (!arg || arg->Signed < 0 || arg->Signed > MaxFieldSize)
+            const qint64 value = Fitting(IntegerArg(nextArg()), AFormat).Signed;
+            if (value < 0 || value > MaxFieldSize)
                 throw InvalidFormat(AFormat);
-            AValue = int(arg->Signed);
+            AValue = int(value);
             return true;
         }
         bool any = false;
@@ -165,15 +173,13 @@ QString Format(const QString &AFormat, const TConstArray &AArgs)
         case u'd':
         case u'u':
         case u'x': {
-            const std::optional<TIntegerArg> value = IntegerArg(arg);
-            if (!value)
-                throw InvalidFormat(AFormat);
+            const TIntegerArg value = Fitting(IntegerArg(arg), AFormat);
             if (type == u'd')
-                text = QString::number(value->Signed);
+                text = QString::number(value.Signed);
             else if (type == u'u')
-                text = QString::number(value->Unsigned);
+                text = QString::number(value.Unsigned);
             else
-                text = QString::number(value->Unsigned, 16).toUpper();
+                text = QString::number(value.Unsigned, 16).toUpper();
             text = ZeroPadded(text, precision);
             break;
         }
@@ -182,22 +188,16 @@ QString Format(const QString &AFormat, const TConstArray &AArgs)
         case u'm':
         case u'e':
         case u'g': {
-            const std::optional<double> value = FloatArg(arg);
-            if (!value)
-                throw InvalidFormat(AFormat);
+            const double value = Fitting(FloatArg(arg), AFormat);
             const char format = type == u'e' ? 'e' : (type == u'g' ? 'g' : 'f');
-            text = QString::number(*value, format, precision >= 0 ? precision : (format == 'g' ? 15 : 2));
+            text = QString::number(value, format, precision >= 0 ? precision : (format == 'g' ? 15 : 2));
             break;
         }
-        case u's': {
-            const std::optional<QString> value = TextArg(arg);
-            if (!value)
-                throw InvalidFormat(AFormat);
-            text = *value;
+        case u's':
+            text = Fitting(TextArg(arg), AFormat);
             if (precision >= 0)
                 text.truncate(precision);
             break;
-        }
         default:
             throw InvalidFormat(AFormat);
         }
