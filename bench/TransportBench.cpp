@@ -10,6 +10,7 @@
 //     benchmark has raised the peak.
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "StandinHttpServer.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -41,22 +42,6 @@ QByteArray ReplyPlainText()
     }
     text.resize(BodySize);
     return text;
-}
-
-QByteArray GzipBytes(const QByteArray &AData)
-{
-    z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out;
-    out.resize(qsizetype(deflateBound(&stream, uLong(AData.size()))));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AData.constData()));
-    stream.avail_in = uInt(AData.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
 }
 
 long CurrentRssKiB()
@@ -165,7 +150,7 @@ BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime
 // The server process: answers the gzip reply and swallows POST bodies without keeping them.
 [[noreturn]] void RunServer(int AReadyPipe)
 {
-    const std::string gzip = GzipBytes(ReplyPlainText()).toStdString();
+    const std::string gzip = TStandinHttpServer::Gzip(ReplyPlainText()).toStdString();
     httplib::Server server;
     server.Get("/gzip", [&](const httplib::Request &, httplib::Response &AResponse) {
         AResponse.set_header("Content-Encoding", "gzip");

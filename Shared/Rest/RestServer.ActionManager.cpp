@@ -706,18 +706,10 @@ void TBaseRestActionManager::ReleaseConnection(TvmHTTPClient *AConnection)
         FFreeConnections.push_back(AConnection);
 }
 
-TvmHTTPClient *TBaseRestActionManager::TakeConnection(bool ASynchronous)
+TvmHTTPClient *TBaseRestActionManager::TakeConnection()
 {
-    // A connection that has just reported back may still be winding down on its worker: it
-    // can take a queued request at once, but a synchronous one gets the longest idle.
-    TvmHTTPClient *connection;
-    if (ASynchronous) {
-        connection = FFreeConnections.front();
-        FFreeConnections.pop_front();
-    } else {
-        connection = FFreeConnections.back();
-        FFreeConnections.pop_back();
-    }
+    TvmHTTPClient *connection = FFreeConnections.back();
+    FFreeConnections.pop_back();
     return connection;
 }
 
@@ -740,7 +732,7 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
     QByteArray content = AAction->ContentStream();
     QBuffer source(&content);
     source.open(QIODevice::ReadOnly);
-    TvmHTTPClient *connection = TakeConnection(true);
+    TvmHTTPClient *connection = TakeConnection();
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });
 
     connection->SetAsynchronous(false);
@@ -809,7 +801,7 @@ void TBaseRestActionManager::ProcessActionQueue()
     // One connection always stays free for synchronous requests.
     while (!FActionQueue.isEmpty() && FFreeConnections.size() > 1) {
         TRestAction *action = FActionQueue.dequeue();
-        TvmHTTPClient *connection = TakeConnection(false);
+        TvmHTTPClient *connection = TakeConnection();
         try {
             StartAction(action, connection);
         } catch (...) {
@@ -874,8 +866,6 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
 {
     // Whatever the procedures do, the indicator goes, the connection returns, the action is
     // released and the queue moves on; their exceptions stop here (none crosses the loop).
-    // The connection returns only after the procedures: its worker still waits for this
-    // hand-over, so a synchronous request from a procedure must not take it.
     try {
         if (AAction->BusyManager())
             AAction->BusyManager()->HideBusy();

@@ -19,7 +19,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -395,7 +394,8 @@ private:
     void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
     // Takes the connection back: no action, no dictionary entry, on the free stack.
     void ReleaseConnection(TvmHTTPClient *AConnection);
-    TvmHTTPClient *TakeConnection(bool ASynchronous);
+    // The most recently returned free connection.
+    TvmHTTPClient *TakeConnection();
     // Loads a result from the response; a body that cannot be decoded gives an unsuccessful
     // result carrying the decoder's message instead of an exception.
     IRestResultPtr LoadResult(const THTTPResponse *AResponse) const;
@@ -411,8 +411,8 @@ private:
     void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
 
     std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
-    // Free connections, the most recently returned at the back.
-    std::deque<TvmHTTPClient *> FFreeConnections;
+    // Stack of free connections: the last pushed is taken first.
+    std::vector<TvmHTTPClient *> FFreeConnections;
     // Inner client of a busy connection -> the action it serves; an entry lives as long as the request.
     QHash<const void *, TRestAction *> FConnections;
     QString FClientID;

@@ -15,7 +15,15 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
 
 QString THTTPResponse::GetHeaderValue(const QString &AName) const
 {
@@ -112,14 +120,22 @@ public:
     {
         EnsureCurlGlobalInit();
         FHandle = curl_easy_init();
+        curl_easy_setopt(FHandle, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+        curl_easy_setopt(FHandle, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+        curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETDATA, this);
     }
     ~TCurlHTTPClient() { curl_easy_cleanup(FHandle); }
 
     IHTTPResponse Perform(TvmHTTPClient::TRequest &ARequest, QString &AError);
 
-    std::atomic<bool> FStop{false};
+    // Any thread: stops the transfer at once by shutting its sockets down, so a stalled
+    // transfer does not wait for libcurl's next progress call; no later transfer starts.
+    void Abort();
 
 private:
+    static curl_socket_t OpenSocket(void *AUser, curlsocktype APurpose, curl_sockaddr *AAddress);
+    static int CloseSocket(void *AUser, curl_socket_t ASocket);
     static size_t WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser);
     static size_t WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser);
     static size_t ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser);
@@ -134,7 +150,55 @@ private:
     qint64 FLastReadCount = 0;
     bool FAborted = false;
     bool FCookiesOn = false;
+    std::atomic<bool> FStop{false};
+    // Sockets the handle holds open; a socket is closed only under this lock, so Abort never
+    // shuts down a descriptor that was already reused elsewhere.
+    std::mutex FSocketsMutex;
+    std::set<curl_socket_t> FSockets;
 };
+
+void TCurlHTTPClient::Abort()
+{
+    std::lock_guard<std::mutex> lock(FSocketsMutex);
+    FStop = true;
+    for (const curl_socket_t socket : FSockets) {
+#ifdef _WIN32
+        shutdown(socket, SD_BOTH);
+#else
+        shutdown(socket, SHUT_RDWR);
+#endif
+    }
+}
+
+curl_socket_t TCurlHTTPClient::OpenSocket(void *AUser, curlsocktype, curl_sockaddr *AAddress)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    std::lock_guard<std::mutex> lock(self->FSocketsMutex);
+    if (self->FStop) {
+        return CURL_SOCKET_BAD;
+    }
+#ifdef SOCK_CLOEXEC
+    const curl_socket_t socket = ::socket(AAddress->family, AAddress->socktype | SOCK_CLOEXEC, AAddress->protocol);
+#else
+    const curl_socket_t socket = ::socket(AAddress->family, AAddress->socktype, AAddress->protocol);
+#endif
+    if (socket != CURL_SOCKET_BAD) {
+        self->FSockets.insert(socket);
+    }
+    return socket;
+}
+
+int TCurlHTTPClient::CloseSocket(void *AUser, curl_socket_t ASocket)
+{
+    auto *self = static_cast<TCurlHTTPClient *>(AUser);
+    std::lock_guard<std::mutex> lock(self->FSocketsMutex);
+    self->FSockets.erase(ASocket);
+#ifdef _WIN32
+    return closesocket(ASocket);
+#else
+    return close(ASocket);
+#endif
+}
 
 size_t TCurlHTTPClient::WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser)
 {
@@ -315,7 +379,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         FRequest = nullptr;
         FResponse = nullptr;
         if (code != CURLE_OK) {
-            if (FAborted) {
+            if (FAborted || FStop) {
                 AError = QStringLiteral("The request was aborted");
             } else {
                 AError = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
@@ -366,7 +430,7 @@ TvmHTTPClient::~TvmHTTPClient()
         FWorker->Stop = true;
         FWorker->Queue.clear();
     }
-    FHttpClient->FStop = true;
+    FHttpClient->Abort();
     FWorker->Cv.notify_all();
     if (FWorker->Thread.joinable()) {
         FWorker->Thread.join();
@@ -585,13 +649,17 @@ void TvmHTTPClient::WorkerLoop()
         }
         QString error;
         IHTTPResponse response = FHttpClient->Perform(*request, error);
+        // The connection is free before its owner hears of the end, so a handler may start
+        // the next request on it; the worker touches the transfer no more after this point.
+        {
+            std::lock_guard<std::mutex> lock(worker->Mutex);
+            worker->Running = false;
+        }
         if (response) {
             DoOnRequestCompleted(response);
         } else {
             DoOnRequestError(error);
         }
-        std::lock_guard<std::mutex> lock(worker->Mutex);
-        worker->Running = false;
     }
 }
 

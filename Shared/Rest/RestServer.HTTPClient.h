@@ -54,7 +54,9 @@ class TCurlHTTPClient;
 // One pooled connection of the REST client. Synchronous verbs run the transfer on the calling
 // thread; asynchronous verbs queue it on the component's own worker thread and return at once.
 // The component belongs to the thread that created it (the main thread): every event reaches
-// its handler there, and the worker waits until the handler has returned.
+// its handler there, and the worker waits until the handler has returned. When a completion
+// or error event arrives the connection is already free, so its handler may start the next
+// request on it, synchronous or not.
 class TvmHTTPClient : public QObject
 {
     Q_OBJECT

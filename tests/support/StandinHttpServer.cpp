@@ -1,8 +1,8 @@
 #include "StandinHttpServer.h"
+#include "TestCertificate.h"
 
 #include <httplib.h>
-#include <openssl/evp.h>
-#include <openssl/x509v3.h>
+#include <openssl/pem.h>
 #include <zlib.h>
 
 #include <condition_variable>
@@ -13,40 +13,48 @@
 
 namespace {
 
-struct TCertificate
+X509 *ReadCertificatePem(const QByteArray &APem)
 {
-    EVP_PKEY *Key = nullptr;
+    BIO *bio = BIO_new_mem_buf(APem.constData(), int(APem.size()));
+    X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return cert;
+}
+
+EVP_PKEY *ReadKeyPem(const QByteArray &APem)
+{
+    BIO *bio = BIO_new_mem_buf(APem.constData(), int(APem.size()));
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    return key;
+}
+
+// The test certificate for localhost and 127.0.0.1, as the OpenSSL objects the server library takes.
+struct TServerCertificate
+{
     X509 *Cert = nullptr;
-    ~TCertificate()
+    EVP_PKEY *Key = nullptr;
+
+    TServerCertificate()
+    {
+        const TTestCertificate made = MakeTestCertificate(QStringLiteral("localhost"), {QStringLiteral("localhost")},
+                                                          {QStringLiteral("127.0.0.1")});
+        Cert = ReadCertificatePem(made.CertificatePem);
+        Key = ReadKeyPem(made.KeyPem);
+        if (!Cert || !Key) {
+            X509_free(Cert);
+            EVP_PKEY_free(Key);
+            throw std::runtime_error("the stand-in server cannot read its certificate");
+        }
+    }
+    ~TServerCertificate()
     {
         X509_free(Cert);
         EVP_PKEY_free(Key);
     }
+    TServerCertificate(const TServerCertificate &) = delete;
+    TServerCertificate &operator=(const TServerCertificate &) = delete;
 };
-
-// A self-signed certificate for localhost and 127.0.0.1, valid for a day.
-void MakeCertificate(TCertificate &ACertificate)
-{
-    ACertificate.Key = EVP_EC_gen("P-256");
-    X509 *cert = X509_new();
-    ACertificate.Cert = cert;
-    X509_set_version(cert, 2);
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_set_pubkey(cert, ACertificate.Key);
-    X509_NAME *name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("localhost"), -1, -1,
-                               0);
-    X509_set_issuer_name(cert, name);
-    X509V3_CTX context;
-    X509V3_set_ctx_nodb(&context);
-    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
-    X509_EXTENSION *san = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1");
-    X509_add_ext(cert, san, -1);
-    X509_EXTENSION_free(san);
-    X509_sign(cert, ACertificate.Key, EVP_sha256());
-}
 
 QByteArray Compress(const QByteArray &AData, int AWindowBits)
 {
@@ -68,7 +76,7 @@ QByteArray Compress(const QByteArray &AData, int AWindowBits)
 
 struct TStandinHttpServer::TImpl
 {
-    TCertificate Certificate;
+    std::unique_ptr<TServerCertificate> Certificate;
     std::unique_ptr<httplib::Server> Server;
     std::thread Thread;
     mutable std::mutex Mutex;
@@ -97,6 +105,7 @@ void TStandinHttpServer::TImpl::Serve(const httplib::Request &ARequest, httplib:
         recorded.Headers.append({QString::fromStdString(name), QString::fromStdString(value)});
     }
     recorded.Body = QByteArray::fromStdString(ARequest.body);
+    recorded.RemotePort = ARequest.remote_port;
     for (const auto &[name, part] : ARequest.files) {
         recorded.Parts.append({QString::fromStdString(part.name), QString::fromStdString(part.filename),
                                QString::fromStdString(part.content_type), QByteArray::fromStdString(part.content)});
@@ -170,13 +179,16 @@ bool TStandinHttpServer::TRecordedRequest::HasHeader(const QString &AName) const
 TStandinHttpServer::TStandinHttpServer(bool AHttps) : FImpl(std::make_unique<TImpl>()), FHttps(AHttps)
 {
     if (AHttps) {
-        MakeCertificate(FImpl->Certificate);
-        FImpl->Server = std::make_unique<httplib::SSLServer>(FImpl->Certificate.Cert, FImpl->Certificate.Key);
+        FImpl->Certificate = std::make_unique<TServerCertificate>();
+        FImpl->Server = std::make_unique<httplib::SSLServer>(FImpl->Certificate->Cert, FImpl->Certificate->Key);
     } else {
         FImpl->Server = std::make_unique<httplib::Server>();
     }
     httplib::Server &server = *FImpl->Server;
     server.set_keep_alive_max_count(1000);
+    // Headers and body go out in separate writes; without this the body waits for the
+    // client's delayed acknowledgement.
+    server.set_tcp_nodelay(true);
     // More workers than the client's ten connections, so held requests never queue inside the server.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     const auto serve = [impl = FImpl.get()](const httplib::Request &ARequest, httplib::Response &AResponse) {
@@ -188,10 +200,19 @@ TStandinHttpServer::TStandinHttpServer(bool AHttps) : FImpl(std::make_unique<TIm
     server.Patch(".*", serve);
     server.Delete(".*", serve);
     server.Options(".*", serve);
+    socket_t listening = INVALID_SOCKET;
+    server.set_socket_options([&listening](socket_t ASocket) {
+        httplib::default_socket_options(ASocket);
+        listening = ASocket;
+    });
     FPort = server.bind_to_any_port("127.0.0.1");
+    server.set_socket_options(httplib::default_socket_options);
     if (FPort <= 0) {
         throw std::runtime_error("the stand-in server cannot bind to 127.0.0.1");
     }
+    // The library listens with a backlog of five: of ten clients connecting at once some would
+    // lose their SYN and retry a second later. Listening again only raises the backlog.
+    ::listen(listening, SOMAXCONN);
     FImpl->Thread = std::thread([&server] { server.listen_after_bind(); });
     while (!server.is_running()) {
         std::this_thread::yield();

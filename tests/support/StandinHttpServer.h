@@ -41,6 +41,8 @@ public:
         QByteArray Body;
         // Parts of a multipart/form-data body, read by the server library's own parser.
         QList<TPart> Parts;
+        // The client's port: requests with the same port came over the same connection.
+        int RemotePort = 0;
         QString Header(const QString &AName) const;
         bool HasHeader(const QString &AName) const;
     };

@@ -219,6 +219,53 @@ TEST(HTTPClientTest, AsynchronousCompletionArrivesOnceOnMainThread)
     EXPECT_EQ(events.Response->ContentStream, R"({"Version":"3.1"})");
 }
 
+// The connection is free again when its owner hears that a background request ended, so the
+// handler may send the next request on it at once, either way; each request reports once.
+TEST(HTTPClientTest, HandlerMayStartTheNextRequestOnTheSameConnection)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/one"_s, TStandinHttpServer::Text(200, "one"));
+    server.On(u"GET"_s, u"/two"_s, TStandinHttpServer::Text(200, "two"));
+    const struct
+    {
+        const char *Name;
+        QString FirstUrl;
+        bool NextAsynchronous;
+    } cases[] = {
+        {"CompletedThenSynchronous", server.Url(u"/one"_s), false},
+        {"CompletedThenQueued", server.Url(u"/one"_s), true},
+        {"FailedThenSynchronous", u"http://127.0.0.1:%1/one"_s.arg(ClosedPort()), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvmHTTPClient client;
+        client.SetAsynchronous(true);
+        QList<QByteArray> bodies;
+        QStringList errors;
+        IHTTPResponse nextAnswer;
+        const auto startNext = [&] {
+            client.SetAsynchronous(c.NextAsynchronous);
+            nextAnswer = client.Get(server.Url(u"/two"_s));
+        };
+        client.OnRequestCompleted = [&](TvmHTTPClient *, const IHTTPResponse &AResponse) {
+            bodies.append(AResponse->ContentStream);
+            if (bodies.size() == 1 && errors.isEmpty())
+                startNext();
+        };
+        client.OnRequestError = [&](TvmHTTPClient *, const QString &AError) {
+            errors.append(AError);
+            if (errors.size() == 1 && bodies.isEmpty())
+                startNext();
+        };
+        client.Get(c.FirstUrl);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bodies.size() + errors.size() >= 2; }, 30000));
+        QTest::qWait(50);
+        EXPECT_EQ(bodies.size() + errors.size(), 2) << errors.join(u" / "_s).toStdString();
+        EXPECT_EQ(bodies.value(bodies.size() - 1), "two");
+        EXPECT_EQ(bool(nextAnswer), !c.NextAsynchronous);
+    }
+}
+
 TEST(HTTPClientTest, CompressedReplyIsDeliveredUndecoded)
 {
     const QByteArray plain(50000, 'm');

@@ -140,6 +140,11 @@ struct TUrlCase
     QStringList ExpectedQuery;
 };
 
+void PrintTo(const TUrlCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
+
 class RestActionUrlTest : public RestActionManagerTest, public ::testing::WithParamInterface<TUrlCase>
 {
 };
@@ -363,6 +368,11 @@ struct TCredentialCase
     QString Expected;
 };
 
+void PrintTo(const TCredentialCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
+
 class RestActionHeaderTest : public RestActionManagerTest, public ::testing::WithParamInterface<TCredentialCase>
 {
 };
@@ -423,6 +433,11 @@ struct TStatusCase
     int Exceptions;
     int Errors;
 };
+
+void PrintTo(const TStatusCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.Name;
+}
 
 class RestActionStatusTest : public RestActionManagerTest, public ::testing::WithParamInterface<TStatusCase>
 {
@@ -655,6 +670,28 @@ TEST_F(RestActionManagerTest, NineQueuedRunWhileOneConnectionStaysForSynchronous
     gate.Open();
     ASSERT_TRUE(WaitFor([&] { return done == 10 && PoolIsIdle(); }));
     EXPECT_EQ(gate.Waiting(), 10);
+}
+
+// The connection a queued request has just given back is the next one taken, and a synchronous
+// request finds it ready at once.
+TEST_F(RestActionManagerTest, SynchronousRequestTakesTheConnectionJustReturned)
+{
+    Server.On(u"GET"_s, u"/restapi/ping"_s, TStandinHttpServer::Text(200, "pong"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Server.ClearRequests();
+        int done = 0;
+        Manager->CreateRestAction()->SetRestURI(u"/ping"_s)->GetASync([&](const IRestResultPtr &) { ++done; });
+        ASSERT_TRUE(WaitFor([&] { return done == 1; }));
+        IRestResultPtr result;
+        Manager->CreateRestAction()->SetRestURI(u"/ping"_s)->Get(result);
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->GetSuccessful()) << result->GetContent().toStdString();
+        const auto requests = Server.Requests();
+        ASSERT_EQ(requests.size(), 2);
+        EXPECT_EQ(requests[1].RemotePort, requests[0].RemotePort);
+        EXPECT_TRUE(PoolIsIdle());
+    }
 }
 
 TEST_F(RestActionManagerTest, FaultsInHandlersStillFinishEveryAction)

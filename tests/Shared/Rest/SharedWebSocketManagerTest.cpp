@@ -1,6 +1,5 @@
 #include "Shared.WebSocketManager.h"
 
-#include "ChannelCertificates.h"
 #include "StandinChannelServer.h"
 #include "SysUtils.h"
 

@@ -1,7 +1,7 @@
 #include "Shared.WebSocketManager.h"
 
-#include "ChannelCertificates.h"
 #include "StandinChannelServer.h"
+#include "TestCertificate.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +62,7 @@ protected:
 
 TEST_F(WebSocketManagerTlsTest, ConnectsOverTls13ToAVerifiedServer)
 {
-    const TChannelTestCertificate certificate =
-        MakeChannelTestCertificate(u"Stand-in"_s, {u"localhost"_s}, {u"127.0.0.1"_s});
+    const TTestCertificate certificate = MakeTestCertificate(u"Stand-in"_s, {u"localhost"_s}, {u"127.0.0.1"_s});
     TTrustedCertificate trust(certificate.Certificate);
     TStandinChannelServer server(certificate.Certificate, certificate.Key);
     ASSERT_TRUE(server.Start());
@@ -89,8 +88,7 @@ TEST_F(WebSocketManagerTlsTest, RefusesAServerWhoseCertificateDoesNotVerify)
     };
     for (const TCase &test : cases) {
         SCOPED_TRACE(test.Name);
-        const TChannelTestCertificate certificate =
-            MakeChannelTestCertificate(u"Stand-in"_s, test.DnsNames, test.IpAddresses);
+        const TTestCertificate certificate = MakeTestCertificate(u"Stand-in"_s, test.DnsNames, test.IpAddresses);
         std::optional<TTrustedCertificate> trust;
         if (test.Trusted)
             trust.emplace(certificate.Certificate);
@@ -107,7 +105,7 @@ TEST_F(WebSocketManagerTlsTest, RefusesAServerWhoseCertificateDoesNotVerify)
 
 TEST_F(WebSocketManagerTlsTest, ARefusedHandshakeIsRetriedByTheWatchdog)
 {
-    const TChannelTestCertificate certificate = MakeChannelTestCertificate(u"Stand-in"_s, {}, {u"127.0.0.1"_s});
+    const TTestCertificate certificate = MakeTestCertificate(u"Stand-in"_s, {}, {u"127.0.0.1"_s});
     TStandinChannelServer server(certificate.Certificate, certificate.Key);
     ASSERT_TRUE(server.Start());
     ConnectTls(server.Port());

@@ -20,6 +20,11 @@ struct TLayoutCase
     bool FCancel;
 };
 
+void PrintTo(const TLayoutCase &ACase, std::ostream *AStream)
+{
+    *AStream << ACase.FName;
+}
+
 class BusyFormLayoutTest : public ::testing::TestWithParam<TLayoutCase>
 {
 };

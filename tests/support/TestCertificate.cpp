@@ -1,4 +1,4 @@
-#include "ChannelCertificates.h"
+#include "TestCertificate.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -45,8 +45,8 @@ QByteArray ReadBio(BIO *ABio)
 
 } // namespace
 
-TChannelTestCertificate MakeChannelTestCertificate(const QString &ACommonName, const QStringList &ADnsNames,
-                                                   const QStringList &AIpAddresses)
+TTestCertificate MakeTestCertificate(const QString &ACommonName, const QStringList &ADnsNames,
+                                     const QStringList &AIpAddresses)
 {
     TKeyPtr key(EVP_EC_gen("P-256"));
     Check(key != nullptr, "key");
@@ -88,9 +88,11 @@ TChannelTestCertificate MakeChannelTestCertificate(const QString &ACommonName, c
     Check(PEM_write_bio_X509(certPem.get(), cert.get()) == 1, "certificate PEM");
     Check(PEM_write_bio_PrivateKey(keyPem.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1, "key PEM");
 
-    TChannelTestCertificate result;
-    result.Certificate = QSslCertificate(ReadBio(certPem.get()), QSsl::Pem);
-    result.Key = QSslKey(ReadBio(keyPem.get()), QSsl::Ec, QSsl::Pem);
+    TTestCertificate result;
+    result.CertificatePem = ReadBio(certPem.get());
+    result.KeyPem = ReadBio(keyPem.get());
+    result.Certificate = QSslCertificate(result.CertificatePem, QSsl::Pem);
+    result.Key = QSslKey(result.KeyPem, QSsl::Ec, QSsl::Pem);
     Check(!result.Certificate.isNull() && !result.Key.isNull(), "Qt import");
     return result;
 }
