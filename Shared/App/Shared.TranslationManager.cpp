@@ -96,10 +96,10 @@ QString TTranslationManager::GetLanguageISO()
     return FDictionary->Languages(FDictionary->Language()).ISOLanguage;
 }
 
-TNotifyEventList &TTranslationManager::GetOnLanguageChanged()
+TMulticastEvent<QObject *> &TTranslationManager::GetOnLanguageChanged()
 {
     if (!FOnLanguageChanged)
-        FOnLanguageChanged = std::make_unique<TNotifyEventList>();
+        FOnLanguageChanged = std::make_unique<TMulticastEvent<QObject *>>();
     return *FOnLanguageChanged;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IvDictionary.h"
-#include "NotifyEvent.h"
+#include "MethodPointer.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +21,7 @@ public:
     virtual void SetLanguageByISO(const QString &AIsoLanguage) = 0;
     virtual QString GetLanguageISO() = 0;
     // Fired after every language change with the manager as sender.
-    virtual TNotifyEventList &GetOnLanguageChanged() = 0;
+    virtual TMulticastEvent<QObject *> &GetOnLanguageChanged() = 0;
     virtual TIvLanguage GetLanguage(int AIndex) = 0;
     virtual int GetLanguageCount() = 0;
 };
@@ -45,7 +45,7 @@ public:
     bool LoadDictionary(const QString &AFileName, int ALocale) override;
     void SetLanguageByISO(const QString &AIsoLanguage) override;
     QString GetLanguageISO() override;
-    TNotifyEventList &GetOnLanguageChanged() override;
+    TMulticastEvent<QObject *> &GetOnLanguageChanged() override;
     TIvLanguage GetLanguage(int AIndex) override;
     int GetLanguageCount() override;
 
@@ -58,5 +58,5 @@ private:
     std::unique_ptr<TIvJsonDictionary> FDictionary;
     // Stands for the dialog module too: Qt's own dialogs translate through installed translators.
     std::unique_ptr<TIvTranslator> FDialogModule;
-    std::unique_ptr<TNotifyEventList> FOnLanguageChanged;
+    std::unique_ptr<TMulticastEvent<QObject *>> FOnLanguageChanged;
 };

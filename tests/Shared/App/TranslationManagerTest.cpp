@@ -48,6 +48,18 @@ void ResetGlobals()
                               GridResourceStringSource(static_cast<TGridResourceString>(I)));
 }
 
+// Counts the language-changed events it hears and keeps their sender.
+struct TLanguageListener
+{
+    int Changes = 0;
+    QObject *Sender = nullptr;
+    void Changed(QObject *ASender)
+    {
+        Sender = ASender;
+        ++Changes;
+    }
+};
+
 class TranslationManagerTest : public ::testing::Test
 {
 protected:
@@ -205,10 +217,10 @@ TEST_F(TranslationManagerTest, UnreadableFilesFailAndLeaveNoLanguage)
 TEST_F(TranslationManagerTest, MissingFileIsNoErrorAndChangesNothing)
 {
     ASSERT_TRUE(Manager.LoadDictionary(LanguageFile(), 1043));
-    int Changes = 0;
-    Manager.GetOnLanguageChanged().Add([&](QObject *) { ++Changes; });
+    TLanguageListener Listener;
+    Manager.GetOnLanguageChanged().Add({&Listener, &TLanguageListener::Changed});
     EXPECT_TRUE(Manager.LoadDictionary(Dir.filePath(QStringLiteral("Missing.vdic")), 1031));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Listener.Changes, 0);
     EXPECT_EQ(Manager.GetLanguageISO(), u"nl");
 }
 
@@ -218,15 +230,11 @@ TEST_F(TranslationManagerTest, LanguageChangeTranslatesDateNamesGridTextsAndNoti
     EXPECT_EQ(FormatSettings().LongMonthNames[0], u"januari");
     EXPECT_EQ(FormatSettings().ShortMonthNames[0], u"jan");
 
-    QObject *Sender = nullptr;
-    int Changes = 0;
-    const int Handle = Manager.GetOnLanguageChanged().Add([&](QObject *S) {
-        Sender = S;
-        ++Changes;
-    });
+    TLanguageListener Listener;
+    Manager.GetOnLanguageChanged().Add({&Listener, &TLanguageListener::Changed});
     Manager.SetLanguageByISO(QStringLiteral("de"));
-    EXPECT_EQ(Changes, 1);
-    EXPECT_EQ(Sender, &Manager);
+    EXPECT_EQ(Listener.Changes, 1);
+    EXPECT_EQ(Listener.Sender, &Manager);
     EXPECT_EQ(FormatSettings().LongMonthNames[0], u"Januar");
     EXPECT_EQ(FormatSettings().ShortMonthNames[0], u"Jan.");
     EXPECT_EQ(FormatSettings().LongMonthNames[1], u"February"); // no translation: stays English
@@ -236,19 +244,19 @@ TEST_F(TranslationManagerTest, LanguageChangeTranslatesDateNamesGridTextsAndNoti
     EXPECT_EQ(GridResourceString(TGridResourceString::rsDialogCancel), u"&Cancel");
     EXPECT_EQ(GridResourceString(TGridResourceString::rsSummaryNone), u"None");
 
-    Manager.GetOnLanguageChanged().Remove(Handle);
+    Manager.GetOnLanguageChanged().Remove({&Listener, &TLanguageListener::Changed});
     Manager.SetLanguageByISO(QStringLiteral("nl"));
-    EXPECT_EQ(Changes, 1);
+    EXPECT_EQ(Listener.Changes, 1);
     EXPECT_EQ(GridResourceString(TGridResourceString::rsEditCancel), u"Annuleren");
 }
 
 TEST(TranslationManager, IsoSelectionWithoutLanguagesDoesNothing)
 {
     TTranslationManager Manager;
-    int Changes = 0;
-    Manager.GetOnLanguageChanged().Add([&](QObject *) { ++Changes; });
+    TLanguageListener Listener;
+    Manager.GetOnLanguageChanged().Add({&Listener, &TLanguageListener::Changed});
     Manager.SetLanguageByISO(QStringLiteral("nl"));
-    EXPECT_EQ(Changes, 0);
+    EXPECT_EQ(Listener.Changes, 0);
     EXPECT_EQ(Manager.Dictionary()->Language(), -1);
     EXPECT_EQ(Manager.GetLanguageISO(), QString());
 }
