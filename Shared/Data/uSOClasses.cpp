@@ -11,31 +11,32 @@
 
 using namespace Qt::StringLiterals;
 
-RestConstraintsAttribute::RestConstraintsAttribute(qint32 AMin, qint32 AMax, bool AIsRequired, bool AIsReadonly)
-    : FMin(AMin), FMax(AMax)
+namespace {
+
+// Max = 0 means no maximum; a pair with Min >= Max (Max not 0) gives neither bound.
+template <class T> TRestConstraintTypes ConstraintTypes(T AMin, T AMax, bool AIsRequired, bool AIsReadonly)
 {
+    TRestConstraintTypes types;
     if (AMin < AMax || AMax == 0)
-        FRestConstraintTypes.Include(rcMin);
+        types.Include(rcMin);
     if (AMax != 0 && AMin < AMax)
-        FRestConstraintTypes.Include(rcMax);
+        types.Include(rcMax);
     if (AIsRequired)
-        FRestConstraintTypes.Include(rcRequired);
+        types.Include(rcRequired);
     if (AIsReadonly)
-        FRestConstraintTypes.Include(rcReadonly);
+        types.Include(rcReadonly);
+    return types;
 }
 
+} // namespace
+
+RestConstraintsAttribute::RestConstraintsAttribute(qint32 AMin, qint32 AMax, bool AIsRequired, bool AIsReadonly)
+    : FMin(AMin), FMax(AMax), FRestConstraintTypes(ConstraintTypes(AMin, AMax, AIsRequired, AIsReadonly))
+{}
+
 RestConstraintsAttribute::RestConstraintsAttribute(double AMin, double AMax, bool AIsRequired, bool AIsReadonly)
-    : FMin(AMin), FMax(AMax)
-{
-    if (AMin < AMax || AMax == 0)
-        FRestConstraintTypes.Include(rcMin);
-    if (AMax != 0 && AMin < AMax)
-        FRestConstraintTypes.Include(rcMax);
-    if (AIsRequired)
-        FRestConstraintTypes.Include(rcRequired);
-    if (AIsReadonly)
-        FRestConstraintTypes.Include(rcReadonly);
-}
+    : FMin(AMin), FMax(AMax), FRestConstraintTypes(ConstraintTypes(AMin, AMax, AIsRequired, AIsReadonly))
+{}
 
 RestConstraintsAttribute::RestConstraintsAttribute(bool AIsRequired, bool AIsReadonly) : FMin(1), FMax(0)
 {
