@@ -751,8 +751,8 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
             worker->Cv.notify_all();
         },
         Qt::QueuedConnection);
-    // A busy main thread answers within microseconds. Waking a sleeping worker costs the main
-    // thread more than its handler does, so the worker looks for the answer a short while first.
+    // The main thread mostly answers within tens of microseconds, and waking a worker that
+    // already sleeps costs it more than the handler itself: look for the answer a while first.
     const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(HandOverSpinMicroseconds);
     while (!done->load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd) {
         std::this_thread::yield();
