@@ -398,12 +398,15 @@ QString TRestAction::URL() const
     QString path = FormatURIPart(FRestRootURI, true, false) + FormatURIPart(FRestVersion, true, false) +
                    FormatURIPart(FRestURI, true, false);
 
-    const TNullableInt64 database = FRestActionManager->GetActiveDatabaseID();
-    path = database.HasValue() ? ReplaceNoCase(path, QStringLiteral("<dbid>"), QString::number(database.Value()))
-                               : ReplaceNoCase(path, QStringLiteral("<dbid>/"), QString());
-    const TNullableInt64 herd = FRestActionManager->GetActiveHerdID();
-    path = herd.HasValue() ? ReplaceNoCase(path, QStringLiteral("<herdid>"), QString::number(herd.Value()))
-                           : ReplaceNoCase(path, QStringLiteral("<herdid>/"), QString());
+    // Most paths carry no placeholder; searching them for one would cost every request.
+    if (path.contains(QLatin1Char('<'))) {
+        const TNullableInt64 database = FRestActionManager->GetActiveDatabaseID();
+        path = database.HasValue() ? ReplaceNoCase(path, QStringLiteral("<dbid>"), QString::number(database.Value()))
+                                   : ReplaceNoCase(path, QStringLiteral("<dbid>/"), QString());
+        const TNullableInt64 herd = FRestActionManager->GetActiveHerdID();
+        path = herd.HasValue() ? ReplaceNoCase(path, QStringLiteral("<herdid>"), QString::number(herd.Value()))
+                               : ReplaceNoCase(path, QStringLiteral("<herdid>/"), QString());
+    }
 
     IQueryParams params;
     if (FLanguageID > 0)
@@ -419,7 +422,8 @@ QString TRestAction::URL() const
 
     // The format routine sees the path only; the query is encoded instead, so a "%" in a
     // value can neither break the format nor smuggle in a directive.
-    QString url = FProto + FServer + portText + Format(path, FArgs);
+    // Without a directive the format routine would only copy the path.
+    QString url = FProto + FServer + portText + (path.contains(QLatin1Char('%')) ? Format(path, FArgs) : path);
     if (params.Count() > 0) {
         url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
         QStringList items;
@@ -667,6 +671,9 @@ void TBaseRestActionManager::ClearCredentials()
     FOAuth2RefreshToken.clear();
     FUsername.clear();
     FPassword.clear();
+    FBasicUsername.clear();
+    FBasicPassword.clear();
+    FBasicHeaderValue = QString();
 }
 
 bool TBaseRestActionManager::EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult)
@@ -680,9 +687,15 @@ TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAct
 {
     TNetHeaders headers;
     if (AAction->AuthenticationMode() == amBasic) {
-        const QByteArray credentials = (AAction->Username() + QLatin1Char(':') + AAction->Password()).toUtf8();
-        headers.append(
-            {QStringLiteral("Authorization"), QStringLiteral("Basic ") + QString::fromLatin1(credentials.toBase64())});
+        // Every action of a session carries the same credentials: encode them once.
+        if (FBasicHeaderValue.isNull() || AAction->Username() != FBasicUsername ||
+            AAction->Password() != FBasicPassword) {
+            const QByteArray credentials = (AAction->Username() + QLatin1Char(':') + AAction->Password()).toUtf8();
+            FBasicUsername = AAction->Username();
+            FBasicPassword = AAction->Password();
+            FBasicHeaderValue = QStringLiteral("Basic ") + QString::fromLatin1(credentials.toBase64());
+        }
+        headers.append({QStringLiteral("Authorization"), FBasicHeaderValue});
     } else if (AAction->AuthenticationMode() == amOAuth2 && !FOAuth2AccessToken.isEmpty())
         headers.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FOAuth2AccessToken});
     return headers;

@@ -442,4 +442,8 @@ private:
     TConnectionError FConnectionError;
     TServerExceptionProc FServerExceptionProc;
     TServerErrorProc FServerErrorProc;
+    // The last Basic header value and the credentials it encodes.
+    mutable QString FBasicUsername;
+    mutable QString FBasicPassword;
+    mutable QString FBasicHeaderValue;
 };

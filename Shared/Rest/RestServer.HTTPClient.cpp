@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -25,10 +26,26 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// Header names compared without letter case. Case folding maps one code unit to one, so names
+// of different lengths never match: the length test spares the folding compare nearly always.
+bool SameHeaderName(const QString &AName, QLatin1StringView AOther)
+{
+    return AName.size() == AOther.size() && AName.compare(AOther, Qt::CaseInsensitive) == 0;
+}
+
+bool SameHeaderName(const QString &AName, const QString &AOther)
+{
+    return AName.size() == AOther.size() && AName.compare(AOther, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QString THTTPResponse::GetHeaderValue(const QString &AName) const
 {
     for (const TNameValuePair &header : Headers) {
-        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+        if (SameHeaderName(header.Name, AName)) {
             return header.Value;
         }
     }
@@ -45,6 +62,10 @@ struct TvmHTTPClient::TRequest
     std::unique_ptr<QFile> OwnedFile;
     qint64 SourceStart = 0;
     QByteArray Range;
+    // The component's headers and the request's own as the verb saw them; the lines below are
+    // made from them by whichever thread runs the transfer, so the caller's thread only copies.
+    QList<TNameValuePair> CustomHeaders;
+    TNetHeaders OwnHeaders;
     QList<QByteArray> HeaderLines;
     // Kept apart from the other headers: it never goes to another host.
     QByteArray Authorization;
@@ -65,12 +86,17 @@ struct TvmHTTPClient::TWorker
     std::condition_variable Cv;
     std::deque<std::shared_ptr<TRequest>> Queue;
     bool Running = false;
+    // The worker sleeps until a request is queued; only then does queueing need to wake it.
+    bool WaitingForWork = false;
     bool Stop = false;
     int HandOversRunning = 0;
     std::thread Thread;
 };
 
 namespace {
+
+// How long a worker looks for the main thread's answer to a hand-over before it sleeps.
+constexpr int HandOverSpinMicroseconds = 50;
 
 // Never reserve more than this for a body up front, whatever its Content-Length claims.
 constexpr qint64 MaxReserve = qint64(256) * 1024 * 1024;
@@ -280,6 +306,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         AError = ARequest.StartError;
         return nullptr;
     }
+    TvmHTTPClient::BuildHeaderLines(ARequest);
     QUrl url(ARequest.URL, QUrl::TolerantMode);
     QByteArray method = ARequest.Method;
     bool sendBody = ARequest.Source != nullptr;
@@ -451,7 +478,7 @@ TvmHTTPClient::~TvmHTTPClient()
 QString TvmHTTPClient::GetCustomHeaders(const QString &AName) const
 {
     for (const TNameValuePair &header : FCustomHeaders) {
-        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
+        if (SameHeaderName(header.Name, AName)) {
             return header.Value;
         }
     }
@@ -460,9 +487,12 @@ QString TvmHTTPClient::GetCustomHeaders(const QString &AName) const
 
 void TvmHTTPClient::SetCustomHeaders(const QString &AName, const QString &AValue)
 {
-    for (TNameValuePair &header : FCustomHeaders) {
-        if (header.Name.compare(AName, Qt::CaseInsensitive) == 0) {
-            header.Value = AValue;
+    for (qsizetype i = 0; i < FCustomHeaders.size(); ++i) {
+        if (SameHeaderName(FCustomHeaders.at(i).Name, AName)) {
+            // Unchanged values leave the list shared with requests that copied it.
+            if (FCustomHeaders.at(i).Value != AValue) {
+                FCustomHeaders[i].Value = AValue;
+            }
             return;
         }
     }
@@ -480,11 +510,27 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
     auto request = std::make_shared<TRequest>();
     request->Method = AMethod.toLatin1();
     request->URL = AURL;
+    request->CustomHeaders = FCustomHeaders;
+    request->OwnHeaders = AHeaders;
+    request->AcceptedHosts = FAcceptedInvalidSLLCertificateHosts;
+    request->ConnectionTimeout = FConnectionTimeout;
+    request->ResponseTimeout = FResponseTimeout;
+    request->AllowCookies = FAllowCookies;
+    request->HandleRedirects = FHandleRedirects;
+    request->MaxRedirects = FMaxRedirects;
+    request->HasReceiveHandler = bool(OnReceiveData);
+    return request;
+}
+
+void TvmHTTPClient::BuildHeaderLines(TRequest &ARequest)
+{
+    ARequest.HeaderLines.clear();
+    ARequest.Authorization.clear();
     // The request's own headers replace the component's headers of the same name.
-    QList<TNameValuePair> all = FCustomHeaders;
-    for (const TNameValuePair &header : AHeaders) {
+    QList<TNameValuePair> all = ARequest.CustomHeaders;
+    for (const TNameValuePair &header : ARequest.OwnHeaders) {
         auto same = std::find_if(all.begin(), all.end(), [&](const TNameValuePair &AOther) {
-            return AOther.Name.compare(header.Name, Qt::CaseInsensitive) == 0;
+            return SameHeaderName(AOther.Name, header.Name);
         });
         if (same != all.end()) {
             same->Value = header.Value;
@@ -502,31 +548,22 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
         QByteArray value = header.Value.toUtf8();
         value.replace('\r', ' ').replace('\n', ' ');
         const QByteArray line = header.Name.toLatin1() + ": " + value;
-        if (header.Name.compare(QStringLiteral("Authorization"), Qt::CaseInsensitive) == 0) {
-            request->Authorization = line;
+        if (SameHeaderName(header.Name, QLatin1StringView("Authorization"))) {
+            ARequest.Authorization = line;
             continue;
         }
-        hasAccept = hasAccept || header.Name.compare(QStringLiteral("Accept"), Qt::CaseInsensitive) == 0;
-        hasContentType =
-            hasContentType || header.Name.compare(QStringLiteral("Content-Type"), Qt::CaseInsensitive) == 0;
-        request->HeaderLines.append(line);
+        hasAccept = hasAccept || SameHeaderName(header.Name, QLatin1StringView("Accept"));
+        hasContentType = hasContentType || SameHeaderName(header.Name, QLatin1StringView("Content-Type"));
+        ARequest.HeaderLines.append(line);
     }
     // libcurl would add headers of its own; the server sees only ours.
     if (!hasAccept) {
-        request->HeaderLines.append("Accept:");
+        ARequest.HeaderLines.append("Accept:");
     }
     if (!hasContentType) {
-        request->HeaderLines.append("Content-Type:");
+        ARequest.HeaderLines.append("Content-Type:");
     }
-    request->HeaderLines.append("Expect:");
-    request->AcceptedHosts = FAcceptedInvalidSLLCertificateHosts;
-    request->ConnectionTimeout = FConnectionTimeout;
-    request->ResponseTimeout = FResponseTimeout;
-    request->AllowCookies = FAllowCookies;
-    request->HandleRedirects = FHandleRedirects;
-    request->MaxRedirects = FMaxRedirects;
-    request->HasReceiveHandler = bool(OnReceiveData);
-    return request;
+    ARequest.HeaderLines.append("Expect:");
 }
 
 IHTTPResponse TvmHTTPClient::Get(const QString &AURL, const TNetHeaders &AHeaders)
@@ -608,12 +645,19 @@ IHTTPResponse TvmHTTPClient::Execute(const QString &AMethod, const QString &AURL
 IHTTPResponse TvmHTTPClient::Start(std::shared_ptr<TRequest> ARequest)
 {
     if (FAsynchronous) {
-        std::lock_guard<std::mutex> lock(FWorker->Mutex);
-        if (!FWorker->Thread.joinable()) {
-            FWorker->Thread = std::thread([this] { WorkerLoop(); });
+        bool wake = false;
+        {
+            std::lock_guard<std::mutex> lock(FWorker->Mutex);
+            if (!FWorker->Thread.joinable()) {
+                FWorker->Thread = std::thread([this] { WorkerLoop(); });
+            }
+            FWorker->Queue.push_back(std::move(ARequest));
+            // A worker busy with a transfer or waiting for a hand-over finds the request by itself.
+            wake = FWorker->WaitingForWork;
         }
-        FWorker->Queue.push_back(std::move(ARequest));
-        FWorker->Cv.notify_all();
+        if (wake) {
+            FWorker->Cv.notify_all();
+        }
         return nullptr;
     }
     {
@@ -639,7 +683,9 @@ void TvmHTTPClient::WorkerLoop()
         std::shared_ptr<TRequest> request;
         {
             std::unique_lock<std::mutex> lock(worker->Mutex);
+            worker->WaitingForWork = true;
             worker->Cv.wait(lock, [&] { return worker->Stop || !worker->Queue.empty(); });
+            worker->WaitingForWork = false;
             if (worker->Stop) {
                 return;
             }
@@ -670,7 +716,7 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
         return true;
     }
     const std::shared_ptr<TWorker> worker = FWorker;
-    auto done = std::make_shared<bool>(false);
+    auto done = std::make_shared<std::atomic<bool>>(false);
     {
         std::lock_guard<std::mutex> lock(worker->Mutex);
         if (worker->Stop) {
@@ -695,15 +741,25 @@ bool TvmHTTPClient::HandOver(const std::function<void()> &AProc)
             } catch (...) {
                 qWarning("An event handler of the HTTP transport failed");
             }
-            std::lock_guard<std::mutex> lock(worker->Mutex);
-            --worker->HandOversRunning;
-            *done = true;
+            {
+                std::lock_guard<std::mutex> lock(worker->Mutex);
+                --worker->HandOversRunning;
+                *done = true;
+            }
+            // Outside the lock: a worker woken under it would at once sleep again on the lock,
+            // and this thread would have to wake it a second time.
             worker->Cv.notify_all();
         },
         Qt::QueuedConnection);
+    // The main thread mostly answers within tens of microseconds, and waking a worker that
+    // already sleeps costs it more than the handler itself: look for the answer a while first.
+    const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(HandOverSpinMicroseconds);
+    while (!done->load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd) {
+        std::this_thread::yield();
+    }
     std::unique_lock<std::mutex> lock(worker->Mutex);
-    worker->Cv.wait(lock, [&] { return *done || worker->Stop; });
-    return *done;
+    worker->Cv.wait(lock, [&] { return done->load() || worker->Stop; });
+    return done->load();
 }
 
 void TvmHTTPClient::DoOnRequestCompleted(const IHTTPResponse &AResponse)

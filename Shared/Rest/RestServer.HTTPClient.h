@@ -139,6 +139,8 @@ public:
 
 private:
     std::shared_ptr<TRequest> NewRequest(const QString &AMethod, const QString &AURL, const TNetHeaders &AHeaders);
+    // The header lines of a request from its copied header lists; runs on the transfer's thread.
+    static void BuildHeaderLines(TRequest &ARequest);
     IHTTPResponse Start(std::shared_ptr<TRequest> ARequest);
     void WorkerLoop();
     // Runs AProc on the component's thread and waits for it; false when it was dropped.
