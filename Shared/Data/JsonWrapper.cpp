@@ -78,8 +78,13 @@ qint64 AsInt64(const TJsonValue &v)
         return v.get<qint64>();
     case TJsonValue::value_t::number_unsigned:
         return qint64(v.get<quint64>());
-    case TJsonValue::value_t::number_float:
-        return qint64(std::trunc(v.get<double>()));
+    case TJsonValue::value_t::number_float: {
+        // A float outside the 64-bit range has no integer value; casting it is undefined.
+        const double d = std::trunc(v.get<double>());
+        if (d >= -9223372036854775808.0 && d < 9223372036854775808.0)
+            return qint64(d);
+        RaiseCast(v, u"integer");
+    }
     case TJsonValue::value_t::boolean:
         return v.get<bool>() ? 1 : 0;
     case TJsonValue::value_t::string: {

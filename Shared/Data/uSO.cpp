@@ -635,6 +635,16 @@ void ReadArray(const TRttiCachedField &f, void *p, const TJsonValue *value, bool
     ops.Swap(p, temp.Array);
 }
 
+// A count of ten-thousandths beyond 64 bits has no currency value; casting it is undefined.
+Currency ReadCurrency(const TJsonValue &v)
+{
+    const double d = Json::AsFloat(v);
+    const double scaled = std::nearbyint(d * 10000.0);
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0))
+        throw EJsonCastError(u"JSON type error: %1 cannot be read as currency"_s.arg(Json::KindName(v)));
+    return Currency::FromDouble(d);
+}
+
 double ReadDate(const TJsonValue &v, JsonUtils::TJsonDateTimeFormat format)
 {
     return JsonUtils::JSONToDateTime(Json::AsString(v), format).Value;
@@ -657,7 +667,7 @@ void ReadScalar(const TRttiCachedField &f, void *p, const TJsonValue *v)
         *static_cast<double *>(p) = v ? Json::AsFloat(*v) : 0;
         break;
     case rftCurrency:
-        *static_cast<Currency *>(p) = v ? Currency::FromDouble(Json::AsFloat(*v)) : Currency();
+        *static_cast<Currency *>(p) = v ? ReadCurrency(*v) : Currency();
         break;
     case rftDateTime:
         *static_cast<TDateTime *>(p) = TDateTime(v ? ReadDate(*v, JsonUtils::dtfDateTime) : 0);
@@ -692,8 +702,7 @@ void ReadScalar(const TRttiCachedField &f, void *p, const TJsonValue *v)
         Nullable<double>(p) = v ? VMNullable<double>(Json::AsFloat(*v)) : VMNullable<double>();
         break;
     case rftNullableCurrency:
-        Nullable<Currency>(p) =
-            v ? VMNullable<Currency>(Currency::FromDouble(Json::AsFloat(*v))) : VMNullable<Currency>();
+        Nullable<Currency>(p) = v ? VMNullable<Currency>(ReadCurrency(*v)) : VMNullable<Currency>();
         break;
     case rftNullableGuid:
         Nullable<TGUID>(p) = v ? VMNullable<TGUID>(TGUID::FromString(Json::AsString(*v))) : VMNullable<TGUID>();

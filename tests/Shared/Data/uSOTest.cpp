@@ -191,6 +191,12 @@ TEST_F(SerializerTest, ReadErrorsCarryTheirTexts)
         {R"({"Integer":{}})", u"JSON type error: object cannot be read as integer"},
         {R"({"Integers":null})", u"JSON type error: null cannot be read as array"},
         {R"({"Children":[1]})", u"JSON type error: integer cannot be read as object"},
+        // Numbers beyond the field's range are refused, not wrapped or cut.
+        {R"({"Integer":1e20})", u"JSON type error: float cannot be read as integer"},
+        {R"({"NInt64":-1e19})", u"JSON type error: float cannot be read as integer"},
+        {R"({"Int64s":[9223372036854775808.0]})", u"JSON type error: float cannot be read as integer"},
+        {R"({"Currency":1e300})", u"JSON type error: float cannot be read as currency"},
+        {R"({"NCurrency":-1e15})", u"JSON type error: float cannot be read as currency"},
     };
     for (const Case &c : cases) {
         TTestAllKinds o;
