@@ -205,6 +205,10 @@ qsizetype ReadDecimalDigits(QStringView AText, qsizetype P, qint64 &AValue, int 
 
 TDateTime UtcToLocalDateTime(TDateTime AValue)
 {
+    // Outside the calendar's years 1 to 9999 there are no zone rules, and the millisecond
+    // line would overflow: the conversion fails.
+    if (!(AValue.Value >= -693593.0 && AValue.Value < 2958466.0))
+        return AValue;
     long offset = 0;
     if (!UtcOffsetSeconds(LinearFields(AValue.Value), offset))
         return AValue;

@@ -185,3 +185,19 @@ TEST(JsonDateTime, ReadDecimalDigitsStopsAtItsMaximum)
     EXPECT_EQ(2, ReadDecimalDigits(u"x9", 1, v, 3));
     EXPECT_EQ(9, v);
 }
+
+// A count far beyond the calendar has no zone rules: the UTC value is kept, on either side
+// of UTC.
+TEST(JsonDateTime, CountBeyondTheCalendarStaysInUtc)
+{
+    const double beyond = 25569.0 + 9223372036854775807.0 / 86400000.0;
+    for (const char *zoneName : {"UTC+5", Plus2}) {
+        ScopedTimeZone zone(zoneName);
+        EXPECT_DOUBLE_EQ(beyond,
+                         JsonUtils::JSONToDateTime(u"/Date(9223372036854775807)/"_s, JsonUtils::dtfDateTime).Value)
+            << zoneName;
+        EXPECT_DOUBLE_EQ(-beyond + 2 * 25569.0,
+                         JsonUtils::JSONToDateTime(u"/Date(-9223372036854775807)/"_s, JsonUtils::dtfDateTime).Value)
+            << zoneName;
+    }
+}
