@@ -193,13 +193,15 @@ bool CarriesDate(QStringView s)
 
 qsizetype ReadDecimalDigits(QStringView AText, qsizetype P, qint64 &AValue, int AMaxCount)
 {
-    AValue = 0;
+    // Unsigned, so that a count beyond 64 bits wraps instead of overflowing.
+    quint64 value = 0;
     int count = 0;
     while (count < AMaxCount && P < AText.size() && AText[P] >= u'0' && AText[P] <= u'9') {
-        AValue = AValue * 10 + (AText[P].unicode() - u'0');
+        value = value * 10 + quint64(AText[P].unicode() - u'0');
         ++P;
         ++count;
     }
+    AValue = qint64(value);
     return P;
 }
 

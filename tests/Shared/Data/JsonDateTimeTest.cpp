@@ -184,6 +184,9 @@ TEST(JsonDateTime, ReadDecimalDigitsStopsAtItsMaximum)
     EXPECT_EQ(0, v);
     EXPECT_EQ(2, ReadDecimalDigits(u"x9", 1, v, 3));
     EXPECT_EQ(9, v);
+    // Nineteen digits may exceed 64 bits: the count wraps as unchecked arithmetic does.
+    EXPECT_EQ(19, ReadDecimalDigits(u"9999999999999999999", 0, v, 19));
+    EXPECT_EQ(qint64(9999999999999999999ull), v);
 }
 
 // A count far beyond the calendar has no zone rules: the UTC value is kept, on either side
