@@ -73,10 +73,12 @@ SO_FIELDS(TSerializableObject, "uSOClasses")
 
 qint64 TSerializableStream::Write(const void *ABuffer, qint64 ACount)
 {
-    if (ACount <= 0)
+    // A position before the start moves nothing; one past the end leaves a gap of zero
+    // bytes, never of stale memory.
+    if (ACount <= 0 || FPosition < 0)
         return 0;
     if (FPosition + ACount > FData.size())
-        FData.resize(FPosition + ACount);
+        FData.resize(FPosition + ACount, '\0');
     std::memcpy(FData.data() + FPosition, ABuffer, size_t(ACount));
     FPosition += ACount;
     return ACount;
@@ -84,6 +86,8 @@ qint64 TSerializableStream::Write(const void *ABuffer, qint64 ACount)
 
 qint64 TSerializableStream::Read(void *ABuffer, qint64 ACount)
 {
+    if (FPosition < 0)
+        return 0;
     const qint64 n = std::max<qint64>(0, std::min(ACount, FData.size() - FPosition));
     if (n > 0)
         std::memcpy(ABuffer, FData.constData() + FPosition, size_t(n));

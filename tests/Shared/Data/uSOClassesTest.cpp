@@ -228,3 +228,19 @@ TEST_F(FieldCacheTest, StreamWritesAndDecodes)
     EXPECT_EQ(5, t.Read(buffer, 8));
     EXPECT_STREQ("hello", buffer);
 }
+
+// A position before the start or past the end must not reach memory outside the stream:
+// before the start nothing moves, past the end the gap reads as zero bytes.
+TEST_F(FieldCacheTest, StreamPositionOutsideItsBytesIsSafe)
+{
+    TSerializableStream s;
+    s.Write(QByteArrayView("abc"));
+    s.SetPosition(-2);
+    EXPECT_EQ(0, s.Write(QByteArrayView("xy")));
+    char buffer[4] = {};
+    EXPECT_EQ(0, s.Read(buffer, 2));
+    EXPECT_EQ(QByteArray("abc"), s.Bytes());
+    s.SetPosition(5);
+    EXPECT_EQ(1, s.Write(QByteArrayView("z")));
+    EXPECT_EQ(QByteArray("abc\0\0z", 6), s.Bytes());
+}
