@@ -6,7 +6,8 @@
 #include <QList>
 #include <QString>
 
-enum TValidateAnswerYesNo { vaUnknown, vaYes, vaNo };
+// Fixed to int, so that any ordinal the server sends is a valid value.
+enum TValidateAnswerYesNo : int { vaUnknown, vaYes, vaNo };
 
 enum TSORestOAuth2UnsuccessfulError {
     teInvalidRequest,

@@ -1,4 +1,5 @@
 #pragma once
 
 // How the server grades a request, in order of severity; below vrkConfirm is success.
-enum TValidateResultKind { vrkOK, vrkWarning, vrkConfirm, vrkQuestion, vrkError };
+// Fixed to int, so that any ordinal the server sends is a valid value.
+enum TValidateResultKind : int { vrkOK, vrkWarning, vrkConfirm, vrkQuestion, vrkError };

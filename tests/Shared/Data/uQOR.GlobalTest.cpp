@@ -141,3 +141,16 @@ TEST(SharedRestObjects, AppKindNames)
     EXPECT_TRUE(MatchesAppKindName(u"Tallyhaul"_s));
     EXPECT_FALSE(MatchesAppKindName(u"tallyhaul"_s));
 }
+
+// A kind or answer the server adds later keeps its ordinal; it must be a valid value of
+// the enumeration, not one outside its range.
+TEST(SharedRestObjects, UnknownOrdinalsFromTheServerAreKept)
+{
+    RegisterDataClasses();
+    auto v = Deserialize::FromJSon<TSOBaseRestValidate>(u"{\"Kind\":9,\"AnswerList\":[{\"YesNo\":77}]}"_s);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(9, int(v->Kind()));
+    EXPECT_FALSE((TQORValidateResult{v->Kind(), {}}.IsOk()));
+    ASSERT_EQ(1, v->AnswerList().size());
+    EXPECT_EQ(77, int(v->AnswerList()[0]->YesNo()));
+}
