@@ -9,7 +9,7 @@
 // Fixed to int, so that any ordinal the server sends is a valid value.
 enum TValidateAnswerYesNo : int { vaUnknown, vaYes, vaNo };
 
-enum TSORestOAuth2UnsuccessfulError {
+enum TSORestOAuth2UnsuccessfulError : int {
     teInvalidRequest,
     teInvalidClient,
     teInvalidGrant,

@@ -516,6 +516,10 @@ template <class C, class V> struct MemberPointerTraits<V C::*>
     using Value = V;
 };
 
+// Only an enumeration with a fixed underlying type may be list-initialised from an integer.
+template <class E>
+concept HasFixedUnderlyingType = std::is_enum_v<E> && requires { E{0}; };
+
 template <class V> struct IsQList : std::false_type
 {
 };
@@ -572,8 +576,11 @@ template <class E> constexpr TArrayElementKind ElementKind()
         return TArrayElementKind::Int64;
     else if constexpr (std::is_same_v<E, QString> || std::is_same_v<E, QChar>)
         return TArrayElementKind::String;
-    else if constexpr (std::is_enum_v<E> || std::is_same_v<E, bool>)
+    else if constexpr (std::is_enum_v<E> || std::is_same_v<E, bool>) {
+        static_assert(!std::is_enum_v<E> || HasFixedUnderlyingType<E>,
+                      "a serialised enumeration needs a fixed underlying type (enum E : int)");
         return TArrayElementKind::Ordinal;
+    }
     else if constexpr (std::is_same_v<E, TDateTime>)
         return TArrayElementKind::DateTime;
     else if constexpr (std::is_same_v<E, TDate>)
@@ -701,8 +708,12 @@ template <class V> struct FieldTraits
             return rftTime;
         else if constexpr (std::is_same_v<V, bool>)
             return rftBoolean;
-        else if constexpr (std::is_enum_v<V>)
+        else if constexpr (std::is_enum_v<V>) {
+            static_assert(HasFixedUnderlyingType<V>,
+                          "a serialised enumeration needs a fixed underlying type (enum E : int), so every "
+                          "ordinal a server sends is a valid value");
             return rftEnumeration;
+        }
         else if constexpr (IsQList<V>::value)
             return rftDynArray;
         else if constexpr (std::is_same_v<V, TGUID>)

@@ -2,7 +2,7 @@
 
 #include "uSOClasses.h"
 
-enum TTestColour { tcRed, tcGreen, tcBlue };
+enum TTestColour : int { tcRed, tcGreen, tcBlue };
 
 class TTestChild : public TSerializableObject
 {
