@@ -49,8 +49,39 @@ QString KindName(const TJsonValue &v)
     }
 }
 
+namespace {
+
+// Readers and writers of data objects recurse once per level, so a reply nested deeper than
+// any data of ours is refused before it can exhaust the stack.
+bool NestedTooDeep(const char *AText, std::size_t ALength)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < ALength; ++i) {
+        const char c = AText[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > Json::MaxDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 TJsonValue Parse(const char *AText, std::size_t ALength)
 {
+    if (NestedTooDeep(AText, ALength))
+        throw EJsonParserError(u"JSON parse error: nested deeper than %1 levels"_s.arg(MaxDepth));
     try {
         return TJsonValue::parse(AText, AText + ALength);
     } catch (const nlohmann::json::exception &e) {

@@ -35,6 +35,8 @@ public:
 
 namespace Json {
 
+// Texts nested deeper than this many arrays and objects are refused as unparsable.
+constexpr int MaxDepth = 512;
 TJsonValue Parse(const QString &AText);
 TJsonValue Parse(const char *AText, std::size_t ALength);
 // Compact text without any whitespace, or indented by two blanks.

@@ -246,6 +246,18 @@ TEST_F(MenuManagerTest, ReloadingReplacesEveryMenu)
     EXPECT_FALSE(Manager.FindAction(30, gone));
 }
 
+TEST_F(MenuManagerTest, AMenuNestedBeyondReasonIsRefusedNotFollowedDown)
+{
+    // Every level is read, built and freed by recursion: a hostile depth must not reach it.
+    QString text;
+    const int depth = 50000;
+    for (int i = 0; i < depth; ++i)
+        text += u"{\"ClassName\":\"TSOActionMenuItem\",\"SubMenuItemList\":["_s;
+    for (int i = 0; i < depth; ++i)
+        text += u"]}"_s;
+    EXPECT_EQ(nullptr, Deserialize::FromJSonList<TSOActionMenuItem>(u"["_s + text + u"]"_s));
+}
+
 TEST_F(MenuManagerTest, ImageListsAreScaledAndStayEmpty)
 {
     LoadSide(FarmMenu);

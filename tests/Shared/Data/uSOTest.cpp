@@ -346,6 +346,23 @@ TEST_F(SerializerTest, FromJSonOfTextGivesNothingForUnreadableText)
     EXPECT_EQ(4, untouched.FInteger);
 }
 
+TEST_F(SerializerTest, TextNestedTooDeeplyIsRefusedAsUnparsable)
+{
+    const auto nested = [](int ADepth, const char *AInner) {
+        return QString(ADepth, u'[') + QString::fromLatin1(AInner) + QString(ADepth, u']');
+    };
+    EXPECT_NO_THROW(Json::Parse(nested(Json::MaxDepth, "1")));
+    // Brackets inside texts, escaped quotes included, are not nesting.
+    EXPECT_NO_THROW(Json::Parse(nested(Json::MaxDepth - 1, "\"[[\\\"[{\"")));
+    try {
+        Json::Parse(nested(Json::MaxDepth + 1, "1"));
+        ADD_FAILURE() << "no error";
+    } catch (const EJsonParserError &e) {
+        EXPECT_EQ(u"JSON parse error: nested deeper than 512 levels"_s, e.Message());
+    }
+    EXPECT_EQ(nullptr, Deserialize::FromJSonList<TTestAllKinds>(nested(100000, "")));
+}
+
 TEST_F(SerializerTest, ListsReadAndWrite)
 {
     EXPECT_EQ(nullptr, Deserialize::FromJSonList<TTestChild>(QString()));
