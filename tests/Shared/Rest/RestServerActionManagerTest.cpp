@@ -587,6 +587,12 @@ TEST_F(RestActionManagerTest, GzipReplyDecodes)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->GetContent(), u"{\"ok\":true}"_s);
     EXPECT_EQ(Server.Requests().value(0).Header(u"Accept-Encoding"_s), u"gzip, deflate"_s);
+
+    // HEAD gets the same headers without the body: still a successful reply.
+    Manager->CreateRestAction()->SetRestURI(u"/z"_s)->Head(result);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->GetSuccessful()) << result->GetContent().toStdString();
+    EXPECT_EQ(result->GetContentStream()->size(), 0);
 }
 
 TEST_F(RestActionManagerTest, DefaultErrorTextWithoutProcedure)
