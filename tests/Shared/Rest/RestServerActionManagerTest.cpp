@@ -729,6 +729,32 @@ TEST_F(RestActionManagerTest, FaultsInHandlersStillFinishEveryAction)
     EXPECT_EQ(busy.use_count(), 1);
 }
 
+// A busy indicator that fails to hide must not cost a queued request that failed in the
+// transport its result, its connection or the queue behind it.
+TEST_F(RestActionManagerTest, TransportFailureFinishesTheActionWhenHidingTheIndicatorThrows)
+{
+    class TThrowingBusyManager : public TCountingBusyManager
+    {
+    public:
+        void HideBusy() override
+        {
+            TCountingBusyManager::HideBusy();
+            throw Exception(u"indicator gone"_s);
+        }
+    };
+    Manager->SetPort(ClosedPort());
+    auto busy = std::make_shared<TThrowingBusyManager>();
+    QList<IRestResultPtr> results;
+    Manager->CreateRestAction()->SetRestURI(u"/x"_s)->SetBusyManager(busy)->GetASync(
+        [&](const IRestResultPtr &AResult) { results.append(AResult); });
+    ASSERT_TRUE(WaitFor([&] { return !results.isEmpty() && PoolIsIdle(); }));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0]->GetContent(), u"Unable to connect to server."_s);
+    EXPECT_EQ(ServerErrors, QList<int>{0});
+    EXPECT_GE(busy->Hides, 1);
+    EXPECT_EQ(busy.use_count(), 1);
+}
+
 TEST_F(RestActionManagerTest, ProgressAndAbortThroughReceiveData)
 {
     const QByteArray big(4 * 1024 * 1024, 'x');
