@@ -945,11 +945,13 @@ void TBaseRestActionManager::HTTPClientRequestError(TvmHTTPClient *ASender, cons
     if (!action)
         return;
     action->SetLastErrorMessage(AError);
-    if (action->BusyManager())
-        action->BusyManager()->HideBusy();
     // A synchronous run goes on by itself with no response.
-    if (!ASender->Asynchronous())
+    if (!ASender->Asynchronous()) {
+        if (action->BusyManager())
+            action->BusyManager()->HideBusy();
         return;
+    }
+    // Hides the indicator first, and finishes the action even when hiding fails.
     FinishQueued(ASender, action, NoResponseResult());
 }
 

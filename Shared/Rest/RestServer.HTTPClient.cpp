@@ -75,6 +75,7 @@ struct TvmHTTPClient::TRequest
     bool AllowCookies = true;
     bool HandleRedirects = true;
     int MaxRedirects = 5;
+    qint64 MaxResponseSize = 0;
     bool HasReceiveHandler = false;
     // A failure found before the transfer could start (bad URL, unreadable file).
     QString StartError;
@@ -175,6 +176,8 @@ private:
     THTTPResponse *FResponse = nullptr;
     qint64 FLastReadCount = 0;
     bool FAborted = false;
+    // The body outgrew the request's size limit.
+    bool FTooLarge = false;
     bool FCookiesOn = false;
     std::atomic<bool> FStop{false};
     // Sockets the handle holds open; a socket is closed only under this lock, so Abort never
@@ -231,6 +234,10 @@ size_t TCurlHTTPClient::WriteBody(char *AData, size_t ASize, size_t ACount, void
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
     const size_t count = ASize * ACount;
     QByteArray &body = self->FResponse->ContentStream;
+    if (qint64(count) > self->FRequest->MaxResponseSize - body.size()) {
+        self->FTooLarge = true;
+        return 0;
+    }
     if (body.isEmpty() && self->FResponse->ContentLength > 0) {
         body.reserve(qMin(self->FResponse->ContentLength, MaxReserve));
     }
@@ -325,6 +332,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         FResponse = response.get();
         FLastReadCount = 0;
         FAborted = false;
+        FTooLarge = false;
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
         TTlsHop tls;
         tls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
@@ -406,7 +414,9 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         FRequest = nullptr;
         FResponse = nullptr;
         if (code != CURLE_OK) {
-            if (FAborted || FStop) {
+            if (FTooLarge) {
+                AError = QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize);
+            } else if (FAborted || FStop) {
                 AError = QStringLiteral("The request was aborted");
             } else {
                 AError = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
@@ -518,6 +528,7 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
     request->AllowCookies = FAllowCookies;
     request->HandleRedirects = FHandleRedirects;
     request->MaxRedirects = FMaxRedirects;
+    request->MaxResponseSize = FMaxResponseSize;
     request->HasReceiveHandler = bool(OnReceiveData);
     return request;
 }

@@ -92,6 +92,9 @@ public:
     void SetHandleRedirects(bool AValue) { FHandleRedirects = AValue; }
     int MaxRedirects() const { return FMaxRedirects; }
     void SetMaxRedirects(int AValue) { FMaxRedirects = AValue; }
+    // Bytes a reply body may have: it is held in memory, so a larger one fails the request.
+    qint64 MaxResponseSize() const { return FMaxResponseSize; }
+    void SetMaxResponseSize(qint64 AValue) { FMaxResponseSize = AValue; }
 
     // Headers sent with every request; a header never set (or set empty) is not sent.
     QString GetCustomHeaders(const QString &AName) const;
@@ -162,6 +165,7 @@ private:
     bool FAllowCookies = true;
     bool FHandleRedirects = true;
     int FMaxRedirects = 5;
+    qint64 FMaxResponseSize = qint64(256) * 1024 * 1024;
     QList<TNameValuePair> FCustomHeaders;
     QStringList FAcceptedInvalidSLLCertificateHosts;
 };

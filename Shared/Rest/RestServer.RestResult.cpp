@@ -125,7 +125,9 @@ void TRestResult::LoadFromResponse(const THTTPResponse *AResponse)
     const QString encoding = AResponse->ContentEncoding();
     QByteArray decoded;
     try {
-        if (encoding.compare(QStringLiteral("deflate"), Qt::CaseInsensitive) == 0) {
+        if (body.isEmpty()) {
+            // HEAD, 204 and 304 replies name the encoding of a body they do not carry.
+        } else if (encoding.compare(QStringLiteral("deflate"), Qt::CaseInsensitive) == 0) {
             const uchar first = body.size() > 0 ? uchar(body[0]) : 0;
             const uchar second = body.size() > 1 ? uchar(body[1]) : 0;
             bool inflated = false;

@@ -334,6 +334,35 @@ TEST(HTTPClientTest, DroppedConnectionAndSilentServerFail)
     }
 }
 
+// A reply body is held in memory: one beyond the component's limit fails the request instead
+// of growing until memory runs out; one at the limit is still a reply.
+TEST(HTTPClientTest, ReplyBeyondTheSizeLimitIsAnError)
+{
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/limit"_s, TStandinHttpServer::Text(200, QByteArray(4096, 'x')));
+    server.On(u"GET"_s, u"/beyond"_s, TStandinHttpServer::Text(200, QByteArray(4097, 'x')));
+    EXPECT_EQ(TvmHTTPClient().MaxResponseSize(), qint64(256) * 1024 * 1024);
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async);
+        TvmHTTPClient client;
+        client.SetMaxResponseSize(4096);
+        client.SetAsynchronous(async);
+        TEvents events;
+        events.Attach(client);
+        client.Get(server.Url(u"/limit"_s));
+        ASSERT_TRUE(events.WaitForOne());
+        ASSERT_EQ(events.Completed, 1);
+        EXPECT_EQ(events.Response->ContentStream.size(), 4096);
+
+        events = TEvents();
+        events.Attach(client);
+        client.Get(server.Url(u"/beyond"_s));
+        ASSERT_TRUE(events.WaitForOne());
+        EXPECT_EQ(events.Completed, 0);
+        EXPECT_EQ(events.Error, u"The reply is larger than 4096 bytes"_s);
+    }
+}
+
 // Destroying a component with a transfer in flight returns promptly, and nothing is reported
 // afterwards on the freed component.
 TEST(HTTPClientTest, DestroyingWithTransferInFlightAbortsAndDropsEvents)

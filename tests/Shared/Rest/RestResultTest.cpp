@@ -191,7 +191,6 @@ TEST(RestResultTest, BrokenCompressedBodyIsUnsuccessfulResult)
         {"gzip garbage", u"gzip"_s, QByteArray("not compressed at all")},
         {"gzip corrupt", u"gzip"_s, corruptGzip},
         {"gzip truncated", u"gzip"_s, TStandinHttpServer::Gzip(plain).left(20)},
-        {"gzip empty", u"gzip"_s, QByteArray()},
         {"deflate garbage", u"deflate"_s, QByteArray("\xFF\xFF\xFF\xFF garbage", 12)},
         {"zlib truncated", u"deflate"_s, TStandinHttpServer::Zlib(plain).left(10)},
     };
@@ -203,6 +202,27 @@ TEST(RestResultTest, BrokenCompressedBodyIsUnsuccessfulResult)
         EXPECT_EQ(result->GetHTTPStatus(), 200);
         EXPECT_TRUE(result->GetContent().startsWith(u"The server's reply could not be decoded ("_s))
             << result->GetContent().toStdString();
+        EXPECT_EQ(result->GetContentStream()->size(), 0);
+    }
+}
+
+// HEAD, 204 and 304 replies carry the Content-Encoding of a body they do not send: there is
+// nothing to inflate, and the reply is as successful as its status.
+TEST(RestResultTest, ReplyWithoutBodyIsNotDecoded)
+{
+    struct Row
+    {
+        int Status;
+        QString Encoding;
+    };
+    const Row rows[] = {{200, u"gzip"_s}, {200, u"deflate"_s}, {204, u"GZip"_s}, {304, u"Deflate"_s}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Status);
+        SCOPED_TRACE(row.Encoding.toStdString());
+        const IRestResultPtr result = ResultOf(row.Status, u"application/json"_s, QByteArray(), row.Encoding);
+        EXPECT_EQ(result->GetSuccessful(), row.Status < 300);
+        EXPECT_EQ(result->GetHTTPStatus(), row.Status);
+        EXPECT_EQ(result->GetContent(), QString());
         EXPECT_EQ(result->GetContentStream()->size(), 0);
     }
 }

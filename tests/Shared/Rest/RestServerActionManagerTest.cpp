@@ -587,6 +587,12 @@ TEST_F(RestActionManagerTest, GzipReplyDecodes)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->GetContent(), u"{\"ok\":true}"_s);
     EXPECT_EQ(Server.Requests().value(0).Header(u"Accept-Encoding"_s), u"gzip, deflate"_s);
+
+    // HEAD gets the same headers without the body: still a successful reply.
+    Manager->CreateRestAction()->SetRestURI(u"/z"_s)->Head(result);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->GetSuccessful()) << result->GetContent().toStdString();
+    EXPECT_EQ(result->GetContentStream()->size(), 0);
 }
 
 TEST_F(RestActionManagerTest, DefaultErrorTextWithoutProcedure)
@@ -720,6 +726,32 @@ TEST_F(RestActionManagerTest, FaultsInHandlersStillFinishEveryAction)
     EXPECT_FALSE(failures[0]->GetSuccessful());
     EXPECT_TRUE(failures[0]->GetContent().contains(u"Format"_s)) << failures[0]->GetContent().toStdString();
     EXPECT_EQ(busy->Hides, 2);
+    EXPECT_EQ(busy.use_count(), 1);
+}
+
+// A busy indicator that fails to hide must not cost a queued request that failed in the
+// transport its result, its connection or the queue behind it.
+TEST_F(RestActionManagerTest, TransportFailureFinishesTheActionWhenHidingTheIndicatorThrows)
+{
+    class TThrowingBusyManager : public TCountingBusyManager
+    {
+    public:
+        void HideBusy() override
+        {
+            TCountingBusyManager::HideBusy();
+            throw Exception(u"indicator gone"_s);
+        }
+    };
+    Manager->SetPort(ClosedPort());
+    auto busy = std::make_shared<TThrowingBusyManager>();
+    QList<IRestResultPtr> results;
+    Manager->CreateRestAction()->SetRestURI(u"/x"_s)->SetBusyManager(busy)->GetASync(
+        [&](const IRestResultPtr &AResult) { results.append(AResult); });
+    ASSERT_TRUE(WaitFor([&] { return !results.isEmpty() && PoolIsIdle(); }));
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_EQ(results[0]->GetContent(), u"Unable to connect to server."_s);
+    EXPECT_EQ(ServerErrors, QList<int>{0});
+    EXPECT_GE(busy->Hides, 1);
     EXPECT_EQ(busy.use_count(), 1);
 }
 
