@@ -179,6 +179,10 @@ private:
     // The body outgrew the request's size limit.
     bool FTooLarge = false;
     bool FCookiesOn = false;
+    // The handle keeps pointers to both between transfers (and OpenSSL may verify again on a
+    // renegotiation), so they live as long as the handle, not on a transfer's stack frame.
+    TTlsHop FTls;
+    char FErrorBuffer[CURL_ERROR_SIZE] = {};
     std::atomic<bool> FStop{false};
     // Sockets the handle holds open; a socket is closed only under this lock, so Abort never
     // shuts down a descriptor that was already reused elsewhere.
@@ -319,8 +323,6 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
     bool sendBody = ARequest.Source != nullptr;
     bool sendAuthorization = true;
     int redirects = 0;
-    char errorBuffer[CURL_ERROR_SIZE];
-
     for (bool firstHop = true;; firstHop = false) {
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
@@ -334,8 +336,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         FAborted = false;
         FTooLarge = false;
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
-        TTlsHop tls;
-        tls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
+        FTls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
         // Options that differ between requests are all set here: the handle is reused, never reset,
         // so its connection, cookies and DNS cache persist.
@@ -349,19 +350,19 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, ARequest.ConnectionTimeout)));
         curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
-        curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, errorBuffer);
-        errorBuffer[0] = 0;
+        curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FErrorBuffer);
+        FErrorBuffer[0] = 0;
         // Switched on once: every further call would add to the handle's list of cookie files.
         if (ARequest.AllowCookies && !FCookiesOn) {
             curl_easy_setopt(FHandle, CURLOPT_COOKIEFILE, "");
             FCookiesOn = true;
         }
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
-        curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &tls);
+        curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &FTls);
         // A connection or session that skipped verification must never serve a later request.
-        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(tls.Permitted));
-        curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(tls.Permitted));
-        curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!tls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(FTls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(FTls.Permitted));
+        curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!FTls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
         curl_easy_setopt(FHandle, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_HEADERFUNCTION, WriteHeader);
@@ -419,7 +420,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
             } else if (FAborted || FStop) {
                 AError = QStringLiteral("The request was aborted");
             } else {
-                AError = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+                AError = FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
             }
             return nullptr;
         }
