@@ -1,4 +1,5 @@
 #include "DataClassRegistration.h"
+#include "DataObjectFiller.h"
 #include "Shared.Codes.h"
 #include "Shared.ManagerContainer.h"
 #include "Shared.Menu.RestObjects.h"
@@ -123,12 +124,7 @@ TEST_F(ClientDataTest, EveryClassRoundTrips)
     };
     for (const auto &[name, make] : cases) {
         std::unique_ptr<TSerializableObject> original(make());
-        const QString json = Serialize::ToJson(original.get());
-        const TClassInfo *cls = TRttiCacheList::GetClass(original->ClassName());
-        ASSERT_NE(nullptr, cls) << name << " is not registered";
-        std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
-        Deserialize::FromJSon(back.get(), json);
-        EXPECT_EQ(json, Serialize::ToJson(back.get())) << name;
+        ExpectJsonRoundTrip(name, *original);
     }
 }
 

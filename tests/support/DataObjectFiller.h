@@ -1,6 +1,11 @@
 #pragma once
 
+#include "uSO.h"
 #include "uSOClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QString>
 
@@ -150,3 +155,15 @@ inline void Fill(TSerializableObject *object, int depth)
 }
 
 } // namespace DataObjectFiller
+
+// Writes the object, reads the text back into a new instance made from the registry under
+// the object's class name and expects the same text again.
+inline void ExpectJsonRoundTrip(const char *AName, TSerializableObject &AOriginal)
+{
+    const QString json = Serialize::ToJson(&AOriginal);
+    const TClassInfo *cls = TRttiCacheList::GetClass(AOriginal.ClassName());
+    ASSERT_NE(nullptr, cls) << AName << " is not registered";
+    std::unique_ptr<TSerializableObject> back(static_cast<TSerializableObject *>(cls->CreateInstance()));
+    Deserialize::FromJSon(back.get(), json);
+    EXPECT_EQ(json, Serialize::ToJson(back.get())) << AName;
+}

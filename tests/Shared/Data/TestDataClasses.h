@@ -1,6 +1,9 @@
 #pragma once
 
+#include "uSO.Options.h"
 #include "uSOClasses.h"
+
+#include <gtest/gtest.h>
 
 enum TTestColour : int { tcRed, tcGreen, tcBlue };
 
@@ -163,3 +166,21 @@ public:
 };
 
 void RegisterTestClasses();
+
+// Each test starts and ends with the default options and empty caches, the test classes
+// registered.
+class DataLayerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetSerializeOptions();
+        TRttiCacheList::ClearCaches();
+        RegisterTestClasses();
+    }
+    void TearDown() override
+    {
+        ResetSerializeOptions();
+        TRttiCacheList::ClearCaches();
+    }
+};

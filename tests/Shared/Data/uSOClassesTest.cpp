@@ -9,21 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class FieldCacheTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ResetSerializeOptions();
-        TRttiCacheList::ClearCaches();
-        RegisterTestClasses();
-    }
-    void TearDown() override
-    {
-        ResetSerializeOptions();
-        TRttiCacheList::ClearCaches();
-    }
-};
+using FieldCacheTest = DataLayerTest;
 
 QStringList Keys(const TClassInfo &cls)
 {

@@ -8,20 +8,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class SerializerTest : public ::testing::Test
+class SerializerTest : public DataLayerTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetSerializeOptions();
-        TRttiCacheList::ClearCaches();
-        RegisterTestClasses();
-    }
-    void TearDown() override
-    {
-        ResetSerializeOptions();
-        TRttiCacheList::ClearCaches();
-    }
     ScopedTimeZone FZone{"UTC"};
 };
 
