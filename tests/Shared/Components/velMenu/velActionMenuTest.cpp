@@ -29,25 +29,23 @@ template <typename T> int IndexOf(const T &AValue, const T (&AValues)[3])
     return -1;
 }
 
-#define BOOL_PROPERTY(Name)                                                                                              \
-    LinkedProperty                                                                                                       \
-    {                                                                                                                    \
-#Name,                                                                                                           \
-            [](TvelMMAction & a,                                                                                         \
-               int v) { a.Set##Name(v == 1); },                                                                          \
-                                             [](TvelBaseActionMenuItem & i,                                              \
-                                                int v) { i.Set##Name(v == 1); },                                         \
-                                                                              [](const TvelBaseActionMenuItem &          \
-                                                                                     i) { return i.Name() ? 1 : 0; },    \
-                                                                                                                   false \
-    }
-#define TEXT_PROPERTY(Name)                                                                                            \
-    LinkedProperty                                                                                                     \
-    {                                                                                                                  \
-#Name, [](TvelMMAction &a, int v) { a.Set##Name(QString::number(v)); },                                        \
-            [](TvelBaseActionMenuItem &i, int v) { i.Set##Name(QString::number(v)); },                                 \
-            [](const TvelBaseActionMenuItem &i) { return i.Name().isEmpty() ? -1 : i.Name().toInt(); }       \
-    }
+using TvelItem = TvelBaseActionMenuItem;
+
+LinkedProperty Flag(const char *AName, void (TvelMMAction::*ASetOnAction)(bool), void (TvelItem::*ASetOnItem)(bool),
+                    bool (TvelItem::*ARead)() const)
+{
+    return {AName, [=](TvelMMAction &a, int v) { (a.*ASetOnAction)(v == 1); },
+            [=](TvelItem &i, int v) { (i.*ASetOnItem)(v == 1); },
+            [=](const TvelItem &i) { return (i.*ARead)() ? 1 : 0; }, false};
+}
+
+LinkedProperty Text(const char *AName, void (TvelMMAction::*ASetOnAction)(const QString &),
+                    void (TvelItem::*ASetOnItem)(const QString &), QString (TvelItem::*ARead)() const)
+{
+    return {AName, [=](TvelMMAction &a, int v) { (a.*ASetOnAction)(QString::number(v)); },
+            [=](TvelItem &i, int v) { (i.*ASetOnItem)(QString::number(v)); },
+            [=](const TvelItem &i) { return (i.*ARead)().isEmpty() ? -1 : (i.*ARead)().toInt(); }};
+}
 
 } // namespace
 
@@ -135,15 +133,18 @@ TEST(ActionMenu, APropertyFollowsTheActionUntilTheItemSetsItsOwn)
         {"MenuItemStatus", [&statuses](TvelMMAction &a, int v) { a.SetMenuItemStatus(statuses[v]); },
          [&statuses](TvelBaseActionMenuItem &i, int v) { i.SetMenuItemStatus(statuses[v]); },
          [&statuses](const TvelBaseActionMenuItem &i) { return IndexOf(i.MenuItemStatus(), statuses); }},
-        TEXT_PROPERTY(MenuNumber),
-        TEXT_PROPERTY(ClassFormName),
-        TEXT_PROPERTY(PackageFile),
-        BOOL_PROPERTY(AvailableInSearch),
-        BOOL_PROPERTY(Exclusive),
-        BOOL_PROPERTY(HasEditForms),
-        BOOL_PROPERTY(SingleInstance),
-        BOOL_PROPERTY(VisibleInToolbar),
-        BOOL_PROPERTY(KeepOpen),
+        Text("MenuNumber", &TvelMMAction::SetMenuNumber, &TvelItem::SetMenuNumber, &TvelItem::MenuNumber),
+        Text("ClassFormName", &TvelMMAction::SetClassFormName, &TvelItem::SetClassFormName, &TvelItem::ClassFormName),
+        Text("PackageFile", &TvelMMAction::SetPackageFile, &TvelItem::SetPackageFile, &TvelItem::PackageFile),
+        Flag("AvailableInSearch", &TvelMMAction::SetAvailableInSearch, &TvelItem::SetAvailableInSearch,
+             &TvelItem::AvailableInSearch),
+        Flag("Exclusive", &TvelMMAction::SetExclusive, &TvelItem::SetExclusive, &TvelItem::Exclusive),
+        Flag("HasEditForms", &TvelMMAction::SetHasEditForms, &TvelItem::SetHasEditForms, &TvelItem::HasEditForms),
+        Flag("SingleInstance", &TvelMMAction::SetSingleInstance, &TvelItem::SetSingleInstance,
+             &TvelItem::SingleInstance),
+        Flag("VisibleInToolbar", &TvelMMAction::SetVisibleInToolbar, &TvelItem::SetVisibleInToolbar,
+             &TvelItem::VisibleInToolbar),
+        Flag("KeepOpen", &TvelMMAction::SetKeepOpen, &TvelItem::SetKeepOpen, &TvelItem::KeepOpen),
     };
     for (const LinkedProperty &p : properties) {
         TvelMMAction action;
