@@ -18,13 +18,6 @@
 
 namespace {
 
-QFont MakeDefaultFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
-
 // The grip's dots, in the button colours on a transparent ground, made once.
 const QImage &SizeGripPicture()
 {
@@ -58,63 +51,80 @@ QPalette FramePalette()
     return palette;
 }
 
-void FillRect(QPainter &ACanvas, int ALeft, int ATop, int ARight, int ABottom, TColor AColor)
+void FillEdge(TvelCanvas &ACanvas, int ALeft, int ATop, int ARight, int ABottom, TColor AColor)
 {
-    const TRect r(ALeft, ATop, ARight, ABottom);
-    if (!r.IsEmpty())
-        ACanvas.fillRect(RectToQRect(r), ColorToQColor(AColor));
+    ACanvas.Brush.Color = AColor;
+    ACanvas.FillRect(TRect(ALeft, ATop, ARight, ABottom));
 }
 
 } // namespace
 
-QFont TvelPanelFont::DefaultFont()
+QString EllipsizePath(const TvelCanvas &ACanvas, const QString &AText, int AWidth)
 {
-    static const QFont font = MakeDefaultFont();
+    const QString ellipsis = QStringLiteral("...");
+    if (ACanvas.TextWidth(AText) <= AWidth)
+        return AText;
+    const qsizetype separator = std::max(AText.lastIndexOf(u'\\'), AText.lastIndexOf(u'/'));
+    QString head = separator >= 0 ? AText.left(separator) : AText;
+    const QString tail = separator >= 0 ? AText.mid(separator) : QString();
+    while (!head.isEmpty() && ACanvas.TextWidth(head + ellipsis + tail) > AWidth)
+        head.chop(1);
+    return head + ellipsis + tail;
+}
+
+TvelFont DefaultPanelFont()
+{
+    TvelFont font;
+    font.Name = QStringLiteral("Tahoma");
+    font.Size = 8;
+    font.Color = clWindowText;
     return font;
 }
 
-void DrawPanelText(QPainter &ACanvas, const QString &AText, const TRect &ARect, TAlignment AAlignment,
+void DrawPanelText(TvelCanvas &ACanvas, const QString &AText, const TRect &ARect, TAlignment AAlignment,
                    TTextTruncation ATruncation, bool AEnabled)
 {
-    int flags = Qt::TextSingleLine | Qt::AlignVCenter | Qt::TextShowMnemonic;
-    flags |= AAlignment == taRightJustify ? Qt::AlignRight : AAlignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-    QString text = AText;
-    if (ATruncation != ttNone)
-        text = ACanvas.fontMetrics().elidedText(AText, ATruncation == ttEndEllipsis ? Qt::ElideRight : Qt::ElideMiddle,
-                                                ARect.Width(), Qt::TextShowMnemonic);
-    const QRect r = RectToQRect(ARect);
+    unsigned flags = DT_SINGLELINE | DT_VCENTER;
+    flags |= AAlignment == taRightJustify ? DT_RIGHT : AAlignment == taCenter ? DT_CENTER : DT_LEFT;
+    if (ATruncation == ttEndEllipsis)
+        flags |= DT_END_ELLIPSIS;
+    const QString text = ATruncation == ttPathEllipsis ? EllipsizePath(ACanvas, AText, ARect.Width()) : AText;
+    TRect r = ARect;
     if (AEnabled) {
-        ACanvas.drawText(r, flags, text);
+        ACanvas.DrawText(text, r, flags);
         return;
     }
-    ACanvas.setBrush(Qt::NoBrush);
-    ACanvas.setPen(ColorToQColor(clBtnHighlight));
-    ACanvas.drawText(r.translated(1, 1), flags, text);
-    ACanvas.setPen(ColorToQColor(clBtnShadow));
-    ACanvas.drawText(r, flags, text);
+    ACanvas.Brush.Style = bsClear;
+    ACanvas.Font.Color = clBtnHighlight;
+    TRect moved(r.Left + 1, r.Top + 1, r.Right + 1, r.Bottom + 1);
+    ACanvas.DrawText(text, moved, flags);
+    ACanvas.Font.Color = clBtnShadow;
+    ACanvas.DrawText(text, r, flags);
 }
 
-void DrawPanelFrame(QPainter &ACanvas, TvelPanelStyle AStyle, const TRect &ARect, TColor AUltraFlatColor)
+void DrawPanelFrame(TvelCanvas &ACanvas, TvelPanelStyle AStyle, const TRect &ARect, TColor AUltraFlatColor)
 {
     const int l = ARect.Left, t = ARect.Top, r = ARect.Right, b = ARect.Bottom;
+    const auto brush = ACanvas.Brush;
+    ACanvas.Brush.Style = bsSolid;
     switch (AStyle) {
     case psNone:
         break;
     case psUltraFlat:
         // The outline leaves its four corner pixels out.
-        FillRect(ACanvas, l, t + 1, l + 1, b - 1, AUltraFlatColor);
-        FillRect(ACanvas, l + 1, t, r - 1, t + 1, AUltraFlatColor);
-        FillRect(ACanvas, r - 1, t + 1, r, b - 1, AUltraFlatColor);
-        FillRect(ACanvas, l + 1, b - 1, r - 1, b, AUltraFlatColor);
+        FillEdge(ACanvas, l, t + 1, l + 1, b - 1, AUltraFlatColor);
+        FillEdge(ACanvas, l + 1, t, r - 1, t + 1, AUltraFlatColor);
+        FillEdge(ACanvas, r - 1, t + 1, r, b - 1, AUltraFlatColor);
+        FillEdge(ACanvas, l + 1, b - 1, r - 1, b, AUltraFlatColor);
         break;
     case psFlatRaised:
     case psFlatlowered: {
         const TColor topLeft = AStyle == psFlatRaised ? clBtnHighlight : clBtnShadow;
         const TColor bottomRight = AStyle == psFlatRaised ? clBtnShadow : clBtnHighlight;
-        FillRect(ACanvas, l, t, l + 1, b - 1, topLeft);
-        FillRect(ACanvas, l, t, r - 1, t + 1, topLeft);
-        FillRect(ACanvas, r - 1, t, r, b, bottomRight);
-        FillRect(ACanvas, l, b - 1, r, b, bottomRight);
+        FillEdge(ACanvas, l, t, l + 1, b - 1, topLeft);
+        FillEdge(ACanvas, l, t, r - 1, t + 1, topLeft);
+        FillEdge(ACanvas, r - 1, t, r, b, bottomRight);
+        FillEdge(ACanvas, l, b - 1, r, b, bottomRight);
         break;
     }
     case psRaised:
@@ -122,16 +132,16 @@ void DrawPanelFrame(QPainter &ACanvas, TvelPanelStyle AStyle, const TRect &ARect
         if (ARect.IsEmpty())
             break;
         const QBrush face(ColorToQColor(clBtnFace));
-        qDrawWinButton(&ACanvas, RectToQRect(ARect), FramePalette(), AStyle == psLowered, &face);
+        qDrawWinButton(&ACanvas.Painter(), RectToQRect(ARect), FramePalette(), AStyle == psLowered, &face);
         break;
     }
     case psFrameLowered:
     case psFrameRaised:
-        if (ARect.IsEmpty())
-            break;
-        qDrawShadeRect(&ACanvas, RectToQRect(ARect), FramePalette(), AStyle == psFrameLowered, 1, 0);
+        if (!ARect.IsEmpty())
+            qDrawShadeRect(&ACanvas.Painter(), RectToQRect(ARect), FramePalette(), AStyle == psFrameLowered, 1, 0);
         break;
     }
+    ACanvas.Brush = brush;
 }
 
 TvelPanelClassRegistry &PanelClasses()
@@ -271,21 +281,23 @@ void TvelBasePanel::SetTextTruncation(TTextTruncation Value)
         Changed(false);
 }
 
-void TvelBasePanel::SetFont(const TvelPanelFont &Value)
+void TvelBasePanel::SetFont(const TvelFont &Value)
 {
-    if (Store(FFont, Value))
-        FontChanged();
+    FFont = Value;
+    FontChanged();
 }
 
-void TvelBasePanel::PaintPanel(QPainter &ACanvas)
+void TvelBasePanel::PaintPanel(TvelCanvas &ACanvas)
 {
     if (Native()) {
         QStyleOption option;
         option.initFrom(FParent);
         option.rect = RectToQRect(FPaintRect);
-        FParent->style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &ACanvas, FParent);
+        FParent->style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &ACanvas.Painter(), FParent);
     } else {
-        ACanvas.fillRect(RectToQRect(FPaintRect), ColorToQColor(FFillColor));
+        ACanvas.Brush.Style = bsSolid;
+        ACanvas.Brush.Color = FFillColor;
+        ACanvas.FillRect(FPaintRect);
     }
 }
 
@@ -575,34 +587,36 @@ void TvelCustomStatusBar::ChangeScale(int M, int D)
         panel->SetWidth(MulDiv(panel->Width(), M, D));
 }
 
-void TvelCustomStatusBar::PaintBar(QPainter &ACanvas)
+void TvelCustomStatusBar::PaintBar(TvelCanvas &ACanvas)
 {
+    QPainter &painter = ACanvas.Painter();
     const TRect client(0, 0, width(), height());
     const bool native = UsesNativeStyle();
     if (native) {
-        ACanvas.fillRect(RectToQRect(client), palette().window());
+        painter.fillRect(RectToQRect(client), palette().window());
         QStyleOption option;
         option.initFrom(this);
-        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &ACanvas, this);
+        style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
     } else {
-        ACanvas.fillRect(RectToQRect(client), ColorToQColor(FColor));
+        ACanvas.Brush.Color = FColor;
+        ACanvas.FillRect(client);
     }
 
     if (FSimplePanel) {
         const TRect inner(1, 1, client.Right - 1, client.Bottom - 1);
         DrawPanelFrame(ACanvas, FSimplePanelStyle, inner, FUltraFlatColor);
-        ACanvas.setFont(font());
-        ACanvas.setPen(ColorToQColor(clWindowText));
+        ACanvas.Brush.Style = bsClear;
+        ACanvas.Font = DefaultPanelFont();
         DrawPanelText(ACanvas, FSimpleText, inner, FSimpleAlignment, FSimpleTextTruncation, isEnabled());
     } else {
         for (TvelBasePanel *panel : QList<TvelBasePanel *>(FPanels)) {
             if (!panel->Visible() || panel->FPaintRect.Left >= panel->FPaintRect.Right)
                 continue;
-            ACanvas.save();
-            ACanvas.setFont(panel->Font().Font);
-            ACanvas.setPen(ColorToQColor(panel->Font().Color));
-            panel->PaintPanel(ACanvas);
-            ACanvas.restore();
+            painter.save();
+            TvelCanvas canvas(painter);
+            canvas.Font = panel->Font();
+            panel->PaintPanel(canvas);
+            painter.restore();
         }
     }
 
@@ -612,9 +626,9 @@ void TvelCustomStatusBar::PaintBar(QPainter &ACanvas)
         QStyleOption option;
         option.initFrom(this);
         option.rect = QRect(width() - 16, 0, 16, height());
-        style()->drawControl(QStyle::CE_SizeGrip, &option, &ACanvas, this);
+        style()->drawControl(QStyle::CE_SizeGrip, &option, &painter, this);
     } else {
-        ACanvas.drawImage(width() - 14, height() - 14, SizeGripPicture());
+        ACanvas.Draw(width() - 14, height() - 14, SizeGripPicture());
     }
 }
 
@@ -626,7 +640,8 @@ void TvelCustomStatusBar::paintEvent(QPaintEvent *)
         FInternalBitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
     FInternalBitmap.setDevicePixelRatio(ratio);
     {
-        QPainter canvas(&FInternalBitmap);
+        QPainter painter(&FInternalBitmap);
+        TvelCanvas canvas(painter);
         // A failing step still leaves a picture to show.
         try {
             PaintBar(canvas);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velCanvas.h"
 #include "velClassRegistry.h"
 #include "velClasses.h"
 #include "velColors.h"
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-class QPainter;
 class TvelTimer;
 class TvelCustomStatusBar;
 
@@ -30,19 +30,9 @@ enum TvelPanelStyle {
 enum TTextTruncation { ttNone, ttEndEllipsis, ttPathEllipsis };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
-// A font together with the colour its text is drawn in.
-struct TvelPanelFont
-{
-    QFont Font = DefaultFont();
-    TColor Color = clWindowText;
-
-    bool operator==(const TvelPanelFont &AOther) const
-    {
-        return Font == AOther.Font && Font.resolveMask() == AOther.Font.resolveMask() && Color == AOther.Color;
-    }
-    // Tahoma at 11 pixels; fontconfig picks a near family where Tahoma is missing.
-    static QFont DefaultFont();
-};
+// The font a new panel, and the text of a popup notice, starts with: Tahoma, 8 points, in the
+// window-text colour; fontconfig picks a near family where Tahoma is missing.
+TvelFont DefaultPanelFont();
 
 using TvelContextPopupEvent = TvelEvent<TvelComponent *, QPoint, bool &>;
 using TvelStatusBarEvent = TvelEvent<TvelCustomStatusBar *>;
@@ -86,8 +76,9 @@ public:
     // A weak reference: a menu freed elsewhere reads as none.
     QMenu *PopupMenu() const { return FPopupMenu.data(); }
     void SetPopupMenu(QMenu *Value) { FPopupMenu = Value; }
-    TvelPanelFont Font() const { return FFont; }
-    void SetFont(const TvelPanelFont &Value);
+    TvelFont Font() const { return FFont; }
+    // Every assignment repaints, as a change of the font does.
+    void SetFont(const TvelFont &Value);
     int TextOffset() const { return FTextOffset; }
     void SetTextOffset(int Value);
     bool Enabled() const { return FEnabled; }
@@ -101,8 +92,9 @@ public:
     TvelNotifyEvent OnDblClick;
     TvelContextPopupEvent OnContextPopup;
 
-    // Paints the panel into the bar's picture; the base paints the background only.
-    virtual void PaintPanel(QPainter &ACanvas);
+    // Paints the panel into the bar's picture; the base paints the background only. The
+    // canvas comes with the panel's font.
+    virtual void PaintPanel(TvelCanvas &ACanvas);
 
     // The bar hands the panel its clicks, double-clicks and context-menu requests.
     virtual void Click();
@@ -136,7 +128,7 @@ private:
     bool FShowHint = false;
     QString FHint;
     QPointer<QMenu> FPopupMenu;
-    TvelPanelFont FFont;
+    TvelFont FFont = DefaultPanelFont();
     int FTextOffset = 0;
     bool FEnabled = true;
     TAlignment FAlignment = taLeftJustify;
@@ -232,7 +224,7 @@ protected:
 
 private:
     friend class TvelBasePanel;
-    void PaintBar(QPainter &ACanvas);
+    void PaintBar(TvelCanvas &ACanvas);
     // A panel freed elsewhere leaves the list.
     void PanelDestroyed(TvelBasePanel *APanel);
     // Takes the panel out of the list without freeing it.
@@ -267,13 +259,17 @@ public:
     using TvelCustomStatusBar::TvelCustomStatusBar;
 };
 
-// Draws one line of text vertically centred in ARect in the painter's font and pen colour; an
-// ampersand underlines the next character. Disabled text is embossed and leaves the pen in the
+// Draws one line of text vertically centred in ARect in the canvas's font; an ampersand
+// underlines the next character. Disabled text is embossed and leaves the font in the
 // button-shadow colour.
-void DrawPanelText(QPainter &ACanvas, const QString &AText, const TRect &ARect, TAlignment AAlignment,
+void DrawPanelText(TvelCanvas &ACanvas, const QString &AText, const TRect &ARect, TAlignment AAlignment,
                    TTextTruncation ATruncation, bool AEnabled);
+// AText cut to AWidth in the canvas's font by leaving out characters before its last path part
+// ("C:\\Data...\\robot.csv"); without a path separator the end is cut. The last part itself is
+// kept even when it does not fit.
+QString EllipsizePath(const TvelCanvas &ACanvas, const QString &AText, int AWidth);
 // Draws the frame of AStyle on ARect; an ultra-flat frame is drawn in AUltraFlatColor.
-void DrawPanelFrame(QPainter &ACanvas, TvelPanelStyle AStyle, const TRect &ARect, TColor AUltraFlatColor);
+void DrawPanelFrame(TvelCanvas &ACanvas, TvelPanelStyle AStyle, const TRect &ARect, TColor AUltraFlatColor);
 
 using TvelPanelClassRegistry = TvelClassRegistry<TvelBasePanel>;
 // The panel classes that stored forms create by name.

@@ -21,19 +21,20 @@ constexpr int MousePollTime = 250;
 constexpr int SlideStepTime = 2;
 constexpr int FadeStepTime = 3;
 
-// The rectangle the whole text needs in AFont: its lines one below the other, none wrapped.
-QSize MeasureText(const QFont &AFont, const QStringList &ALines)
+// The rectangle the whole text needs on ALabel: its lines one below the other, none wrapped.
+QSize MeasureText(const QLabel *ALabel, const QStringList &ALines)
 {
-    const QFontMetrics metrics(AFont);
+    const TvelTextMeasure &measure = DefaultTextMeasure();
     int width = 0;
     for (const QString &line : ALines)
-        width = std::max(width, metrics.horizontalAdvance(line));
-    return QSize(width, metrics.height() * static_cast<int>(std::max<qsizetype>(ALines.size(), 1)));
+        width = std::max(width, measure.TextWidth(ALabel->font(), ALabel, line));
+    const int lines = static_cast<int>(std::max<qsizetype>(ALines.size(), 1));
+    return QSize(width, measure.TextHeight(ALabel->font(), ALabel) * lines);
 }
 
-void ApplyFont(QLabel *ALabel, const TvelPanelFont &AFont)
+void ApplyFont(QLabel *ALabel, const TvelFont &AFont)
 {
-    ALabel->setFont(AFont.Font);
+    ALabel->setFont(AFont.ToQFont());
     QPalette palette = ALabel->palette();
     palette.setColor(QPalette::WindowText, ColorToQColor(AFont.Color));
     ALabel->setPalette(palette);
@@ -66,7 +67,7 @@ QStyle::StandardPixmap StandardIcon(TPopupImageType AType)
 
 TvelPopupPanelSettings::TvelPopupPanelSettings()
 {
-    TitleFont.Font.setBold(true);
+    TitleFont.Style = fsBold;
 }
 
 QSize PopupFormSize(const QSize &ATextSize)
@@ -138,7 +139,7 @@ void TfrmStatusBarPopup::ApplyPopupSettings(const TvelPopupPanelSettings &ASetti
     ApplyFont(FText, ASettings.TextFont);
     FText->setText(ASettings.Text.join(QLatin1Char('\n')));
 
-    const QSize text = MeasureText(ASettings.TextFont.Font, ASettings.Text);
+    const QSize text = MeasureText(FText, ASettings.Text);
     FTextHeight = text.height();
     resize(PopupFormSize(text));
     LayoutText();
@@ -148,6 +149,8 @@ void TfrmStatusBarPopup::ApplyPopupSettings(const TvelPopupPanelSettings &ASetti
         picture = QApplication::style()->standardIcon(StandardIcon(ASettings.ImageType)).pixmap(32, 32);
     else if (!ASettings.Picture.isNull())
         picture = QPixmap::fromImage(ASettings.Picture);
+    else if (ASettings.Images && ASettings.ImageIndex >= 0)
+        picture = QPixmap::fromImage(ASettings.Images->Image(ASettings.ImageIndex));
     FImage1->setPixmap(picture);
 }
 

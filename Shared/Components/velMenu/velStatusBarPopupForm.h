@@ -22,9 +22,12 @@ public:
     QString Title;
     QStringList Text;
     TPopupImageType ImageType = TPopupImageType::Custom;
+    // Without a picture a custom notice shows image ImageIndex of Images, if any.
+    QPointer<TvelImageList> Images;
+    int ImageIndex = -1;
     QImage Picture;
-    TvelPanelFont TextFont;
-    TvelPanelFont TitleFont;
+    TvelFont TextFont = DefaultPanelFont();
+    TvelFont TitleFont = DefaultPanelFont();
     // The popup panel opens its notice on a double-click.
     bool PopupOnDblClick = true;
 };
@@ -58,7 +61,8 @@ public:
     explicit TfrmStatusBarPopup(QWidget *AOwner = nullptr);
     ~TfrmStatusBarPopup() override;
 
-    // Takes the title, text, fonts and picture and sizes the form to the text.
+    // Takes the title, text, fonts and picture and sizes the form to the text, as the text
+    // measure of the library gives it.
     void ApplyPopupSettings(const TvelPopupPanelSettings &ASettings);
     // Shows the form below the bottom-right corner of the screen nearest to its owner and
     // starts sliding it up.

@@ -1,4 +1,6 @@
 #include "velStatusBarPopupForm.h"
+
+#include "PaintTestSupport.h"
 #include "velStatusBarClock.h"
 
 #include <QApplication>
@@ -147,6 +149,7 @@ TEST(StatusBarPopup, ALeftClickFadesOutAtOnceAndTwoNoticesAreIndependent)
 
 TEST(StatusBarPopup, ShowsTheTitleTheLinesAndThePicture)
 {
+    PaintTest::TScopedFixedTextMeasure measure(7, 13, 10);
     TvelPopupPanelSettings settings = Notice({u"First line"_s, u"Second line"_s, u"Third line"_s});
     settings.TextFont.Color = RGB(0, 0, 128);
     TfrmStatusBarPopup form;
@@ -154,22 +157,39 @@ TEST(StatusBarPopup, ShowsTheTitleTheLinesAndThePicture)
 
     EXPECT_EQ(u"Robot file"_s, form.TitleLabel()->text());
     EXPECT_TRUE(form.TitleLabel()->font().bold());
+    EXPECT_FALSE(form.TextLabel()->font().bold());
     EXPECT_EQ(u"First line\nSecond line\nThird line"_s, form.TextLabel()->text());
     EXPECT_EQ(QColor(0, 0, 128), form.TextLabel()->palette().color(QPalette::WindowText));
-    const QFontMetrics metrics(settings.TextFont.Font);
-    EXPECT_EQ(PopupFormSize({metrics.horizontalAdvance(u"Second line"_s), 3 * metrics.height()}), form.size());
-    // Three lines fit their label: it is never cut at the form's bottom margin.
-    EXPECT_GE(form.TextLabel()->height(), 3 * metrics.height());
-    EXPECT_LE(form.TextLabel()->geometry().bottom(), form.height() - 1);
+    // Eleven characters of 7 pixels and three lines of 13: the minimum width, 39 + 48 high.
+    EXPECT_EQ(QSize(200, 87), form.size());
+    // The three lines fit their label: it is never cut at the form's bottom margin.
+    EXPECT_EQ(QRect(8, 46, 184, 39), form.TextLabel()->geometry());
 
-    // The picture: none for a custom notice without one, the given one, or a standard icon.
+    settings.Text = QStringList{QString(43, u'x')};
+    form.ApplyPopupSettings(settings);
+    EXPECT_EQ(QSize(333, 70), form.size());
+    EXPECT_EQ(QRect(8, 46, 317, 16), form.TextLabel()->geometry());
+
+    // The picture: none for a custom notice without one, the given one, an image of the list,
+    // or a standard icon.
+    const auto centre = [&form] { return form.Image1()->pixmap().toImage().pixelColor(16, 16); };
     EXPECT_TRUE(form.Image1()->pixmap().isNull());
+    TvelImageList images(32, 32);
+    QImage green(32, 32, QImage::Format_ARGB32);
+    green.fill(Qt::green);
+    images.Add(green);
+    settings.Images = &images;
+    form.ApplyPopupSettings(settings);
+    EXPECT_TRUE(form.Image1()->pixmap().isNull()); // ImageIndex is still -1
+    settings.ImageIndex = 0;
+    form.ApplyPopupSettings(settings);
+    EXPECT_EQ(QColor(Qt::green), centre());
     settings.Picture = QImage(32, 32, QImage::Format_ARGB32);
     settings.Picture.fill(Qt::red);
     form.ApplyPopupSettings(settings);
-    EXPECT_EQ(QColor(Qt::red), form.Image1()->pixmap().toImage().pixelColor(16, 16));
+    EXPECT_EQ(QColor(Qt::red), centre());
     settings.ImageType = TPopupImageType::Warning;
     form.ApplyPopupSettings(settings);
     EXPECT_FALSE(form.Image1()->pixmap().isNull());
-    EXPECT_NE(QColor(Qt::red), form.Image1()->pixmap().toImage().pixelColor(16, 16));
+    EXPECT_NE(QColor(Qt::red), centre());
 }

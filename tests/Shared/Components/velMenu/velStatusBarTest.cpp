@@ -1,6 +1,8 @@
 #include "velStatusBar.h"
 #include "velStatusBarClock.h"
 
+#include "PaintTestSupport.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -423,7 +425,8 @@ TEST(StatusBar, PanelFramesDrawTheirEdgesInTheButtonColours)
         QImage image(20, 10, QImage::Format_ARGB32);
         image.fill(white);
         {
-            QPainter canvas(&image);
+            QPainter painter(&image);
+            TvelCanvas canvas(painter);
             DrawPanelFrame(canvas, row.Style, TRect(0, 0, 20, 10), RGB(0, 128, 0));
         }
         EXPECT_EQ(row.Left, PixelAt(image, 0, 5)) << row.Style;
@@ -435,29 +438,77 @@ TEST(StatusBar, PanelFramesDrawTheirEdgesInTheButtonColours)
     }
 }
 
-TEST(StatusBar, DisabledTextIsEmbossedAndEnabledTextUsesThePen)
+TEST(StatusBar, PanelTextIsCentredVerticallyCutAsAskedAndEmbossedWhenDisabled)
 {
-    QFont font = TvelPanelFont::DefaultFont();
-    font.setPixelSize(14);
-    font.setBold(true);
-    auto render = [&font](bool AEnabled) {
-        QImage image(60, 20, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter canvas(&image);
-        canvas.setFont(font);
-        canvas.setPen(QColor(255, 0, 0));
-        DrawPanelText(canvas, u"MMM"_s, TRect(0, 0, 60, 20), taLeftJustify, ttNone, AEnabled);
-        return image;
+    PaintTest::TScopedFixedTextMeasure measure(7, 13, 10);
+    struct Row
+    {
+        const char *Name;
+        QString Text;
+        TAlignment Alignment;
+        TTextTruncation Truncation;
+        int Left, Right; // the columns the text covers, both included
     };
-    auto colours = [](const QImage &AImage) {
-        QSet<QRgb> set;
-        for (int y = 0; y < AImage.height(); ++y)
-            for (int x = 0; x < AImage.width(); ++x)
-                set.insert(AImage.pixel(x, y));
+    // The box is 70 wide (10 characters) from x = 5; a line is 13 high, so it starts at y = 3.
+    const Row rows[] = {
+        {"left", u"Status"_s, taLeftJustify, ttNone, 5, 46},
+        {"right", u"Status"_s, taRightJustify, ttNone, 33, 74},
+        {"centred", u"Status"_s, taCenter, ttNone, 19, 60},
+        {"too long, clipped", u"Robot file uploaded"_s, taLeftJustify, ttNone, 5, 74},
+        {"end ellipsis", u"Robot file uploaded"_s, taLeftJustify, ttEndEllipsis, 5, 74},
+    };
+    for (const Row &row : rows) {
+        QImage image = PaintTest::MakeImage(80, 20, clWhite);
+        {
+            QPainter painter(&image);
+            TvelCanvas canvas(painter);
+            canvas.Brush.Color = RGB(255, 0, 0); // the text's background shows where it lies
+            canvas.Font = DefaultPanelFont();
+            DrawPanelText(canvas, row.Text, TRect(5, 0, 75, 20), row.Alignment, row.Truncation, true);
+        }
+        EXPECT_EQ(RGB(255, 0, 0), PaintTest::PixelAt(image, row.Left, 3)) << row.Name;
+        EXPECT_EQ(RGB(255, 0, 0), PaintTest::PixelAt(image, row.Right, 15)) << row.Name;
+        EXPECT_EQ(clWhite, PaintTest::PixelAt(image, row.Left - 1, 3)) << row.Name;
+        EXPECT_EQ(clWhite, PaintTest::PixelAt(image, row.Right + 1, 3)) << row.Name;
+        EXPECT_EQ(clWhite, PaintTest::PixelAt(image, row.Left, 2)) << row.Name;
+        EXPECT_EQ(clWhite, PaintTest::PixelAt(image, row.Left, 16)) << row.Name;
+    }
+
+    // A path too long keeps its last part; one without separators loses its end.
+    QImage image = PaintTest::MakeImage(80, 20, clWhite);
+    QPainter painter(&image);
+    TvelCanvas canvas(painter);
+    const QString path = u"C:\\Data\\Robots\\Farm\\robot.csv"_s;
+    EXPECT_EQ(path, EllipsizePath(canvas, path, 7 * 29));
+    EXPECT_EQ(u"C:\\Data...\\robot.csv"_s, EllipsizePath(canvas, path, 7 * 20));
+    EXPECT_EQ(u"...\\robot.csv"_s, EllipsizePath(canvas, path, 7 * 5));
+    EXPECT_EQ(u"Robot..."_s, EllipsizePath(canvas, u"Robotfile"_s, 7 * 8));
+
+    // Disabled text: the highlight one pixel right and down, then the shadow, no longer the font's colour.
+    auto colours = [](bool AEnabled) {
+        QImage picture = PaintTest::MakeImage(60, 20, RGB(0, 0, 255));
+        {
+            QPainter p(&picture);
+            TvelCanvas c(p);
+            c.Brush.Style = bsClear;
+            c.Font.Name = u"Tahoma"_s;
+            c.Font.Size = 14;
+            c.Font.Style = fsBold;
+            c.Font.Color = RGB(255, 0, 0);
+            DrawPanelText(c, u"MMM"_s, TRect(0, 0, 60, 20), taLeftJustify, ttNone, AEnabled);
+            if (!AEnabled) {
+                EXPECT_EQ(clBtnShadow, c.Font.Color);
+            }
+        }
+        QSet<TColor> set;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                set.insert(PaintTest::PixelAt(picture, x, y));
         return set;
     };
-    EXPECT_TRUE(colours(render(true)).contains(qRgb(255, 0, 0)));
-    const QSet<QRgb> disabled = colours(render(false));
-    EXPECT_FALSE(disabled.contains(qRgb(255, 0, 0)));
-    EXPECT_TRUE(disabled.contains(ColorToQColor(clBtnShadow).rgb()));
+    EXPECT_TRUE(colours(true).contains(RGB(255, 0, 0)));
+    const QSet<TColor> disabled = colours(false);
+    EXPECT_FALSE(disabled.contains(RGB(255, 0, 0)));
+    EXPECT_TRUE(disabled.contains(ColorToRGB(clBtnShadow)));
+    EXPECT_TRUE(disabled.contains(ColorToRGB(clBtnHighlight)));
 }
