@@ -213,6 +213,18 @@ TRect TvelBasePanel::ApplyTextOffset(const TRect &ARect) const
     return r;
 }
 
+void TvelBasePanel::DrawFrame(TvelCanvas &ACanvas) const
+{
+    DrawPanelFrame(ACanvas, FPanelStyle, FPaintRect, FParent ? FParent->UltraFlatColor() : clBtnShadow);
+}
+
+void TvelBasePanel::FillBackground(TvelCanvas &ACanvas) const
+{
+    ACanvas.Brush.Style = bsSolid;
+    ACanvas.Brush.Color = FFillColor;
+    ACanvas.FillRect(FPaintRect);
+}
+
 template <typename T> static bool Store(T &AField, const T &AValue)
 {
     if (AField == AValue)
@@ -295,9 +307,7 @@ void TvelBasePanel::PaintPanel(TvelCanvas &ACanvas)
         option.rect = RectToQRect(FPaintRect);
         FParent->style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &option, &ACanvas.Painter(), FParent);
     } else {
-        ACanvas.Brush.Style = bsSolid;
-        ACanvas.Brush.Color = FFillColor;
-        ACanvas.FillRect(FPaintRect);
+        FillBackground(ACanvas);
     }
 }
 

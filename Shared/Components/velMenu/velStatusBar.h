@@ -113,6 +113,10 @@ protected:
     bool Native() const;
     // Moves the text's aligned edge in by TextOffset.
     TRect ApplyTextOffset(const TRect &ARect) const;
+    // Draws the panel's frame around its rectangle, an ultra-flat one in the bar's colour.
+    void DrawFrame(TvelCanvas &ACanvas) const;
+    // Fills the panel's rectangle with its fill colour.
+    void FillBackground(TvelCanvas &ACanvas) const;
 
 private:
     friend class TvelCustomStatusBar;
@@ -140,6 +144,7 @@ private:
 // painted into one off-screen picture, with a size grip that resizes its form.
 class TvelCustomStatusBar : public QWidget
 {
+    Q_OBJECT
 public:
     explicit TvelCustomStatusBar(QWidget *AParent = nullptr);
     ~TvelCustomStatusBar() override;
@@ -255,6 +260,7 @@ private:
 
 class TvelStatusBar : public TvelCustomStatusBar
 {
+    Q_OBJECT
 public:
     using TvelCustomStatusBar::TvelCustomStatusBar;
 };

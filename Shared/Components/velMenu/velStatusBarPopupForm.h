@@ -51,6 +51,7 @@ TPopupSlidePath PopupSlidePath(const QRect &AMonitor, const QRect &AWorkArea, co
 // itself when it closes. Its steps run on main-thread timers (TvelManualClock in tests).
 class TfrmStatusBarPopup : public QWidget
 {
+    Q_OBJECT
 public:
     enum TTimerState { tsSliding, tsShowing, tsWaitingForMouse, tsFading };
 

@@ -2,6 +2,7 @@
 #include "velStatusBarClock.h"
 
 #include "PaintTestSupport.h"
+#include "StatusBarFixture.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,61 +15,9 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace StatusBarTest;
 
 namespace {
-
-struct PanelSpec
-{
-    int Width;
-    bool FullWidth = false;
-    bool Visible = true;
-};
-
-// A form with a bar along its bottom, the bar 19 pixels high and AWidth wide.
-struct BarOnForm
-{
-    explicit BarOnForm(int AWidth, const std::vector<PanelSpec> &APanels = {})
-    {
-        Form.resize(AWidth, 100);
-        Bar = new TvelStatusBar(&Form);
-        Bar->setGeometry(0, 81, AWidth, 19);
-        Bar->SetNativeStyle(false);
-        for (const PanelSpec &spec : APanels) {
-            auto *panel = new TvelBasePanel();
-            panel->SetWidth(spec.Width);
-            panel->SetFullWidth(spec.FullWidth);
-            panel->SetVisible(spec.Visible);
-            Bar->Add(panel);
-        }
-        Bar->UpdatePanelRects();
-        Form.show();
-    }
-    TvelBasePanel *Panel(int AIndex) const { return Bar->Panels(AIndex); }
-
-    QWidget Form;
-    TvelStatusBar *Bar;
-};
-
-void SendMouse(QWidget *AWidget, QEvent::Type AType, const QPoint &APos)
-{
-    QMouseEvent event(AType, APos, AWidget->mapToGlobal(APos), Qt::LeftButton,
-                      AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(AWidget, &event);
-}
-
-void Click(QWidget *AWidget, const QPoint &APos)
-{
-    SendMouse(AWidget, QEvent::MouseButtonPress, APos);
-    SendMouse(AWidget, QEvent::MouseButtonRelease, APos);
-}
-
-void DoubleClick(QWidget *AWidget, const QPoint &APos)
-{
-    Click(AWidget, APos);
-    SendMouse(AWidget, QEvent::MouseButtonPress, APos);
-    SendMouse(AWidget, QEvent::MouseButtonDblClick, APos);
-    SendMouse(AWidget, QEvent::MouseButtonRelease, APos);
-}
 
 QColor PixelAt(const QImage &AImage, int X, int Y)
 {
