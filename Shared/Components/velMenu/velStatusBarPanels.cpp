@@ -23,27 +23,6 @@ template <typename T> bool Store(T &AField, const T &AValue)
     return true;
 }
 
-// An image of the list at (X, Y); a disabled one is drawn grey and faint.
-void DrawListImage(TvelCanvas &ACanvas, const TvelImageList *AImages, int X, int Y, int AIndex, bool AEnabled)
-{
-    if (AEnabled) {
-        AImages->Draw(ACanvas, X, Y, AIndex);
-        return;
-    }
-    QImage image = AImages->Image(AIndex);
-    if (image.isNull())
-        return;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int grey = qGray(line[x]);
-            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
-        }
-    }
-    ACanvas.Draw(X, Y, image);
-}
-
 TvelFont PrefixFontDefault()
 {
     TvelFont font = DefaultPanelFont();
@@ -76,7 +55,61 @@ QString DefaultDateTimeFormat()
            WithoutTimeZone(locale.timeFormat(QLocale::LongFormat));
 }
 
-TvelTextPanel::TvelTextPanel(TvelComponent *AOwner) : TvelBasePanel(AOwner), FPrefixFont(PrefixFontDefault()) {}
+void TvelImagePanel::SetImages(TvelImageList *Value)
+{
+    if (FImages == Value)
+        return;
+    FImages = Value;
+    Changed(false);
+}
+
+void TvelImagePanel::SetImageIndex(int Value)
+{
+    if (Store(FImageIndex, Value))
+        Changed(false);
+}
+
+void TvelImagePanel::SetImageAlignment(TAlignment Value)
+{
+    if (Store(FImageAlignment, Value))
+        Changed(false);
+}
+
+void TvelImagePanel::SetImageAllwaysEnabled(bool Value)
+{
+    if (Store(FImageAllwaysEnabled, Value))
+        Changed(false);
+}
+
+void TvelImagePanel::SetImageOffset(int Value)
+{
+    if (Store(FImageOffset, Value))
+        Changed(false);
+}
+
+void TvelImagePanel::DrawImage(TvelCanvas &ACanvas, int X, int Y) const
+{
+    if (!HasImage())
+        return;
+    if (Enabled() || FImageAllwaysEnabled) {
+        FImages->Draw(ACanvas, X, Y, FImageIndex);
+        return;
+    }
+    QImage image = FImages->Image(FImageIndex);
+    if (image.isNull())
+        return;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(line[x]);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) / 2);
+        }
+    }
+    ACanvas.Draw(X, Y, image);
+}
+
+TvelTextPanel::TvelTextPanel(TvelComponent *AOwner) : TvelImagePanel(AOwner), FPrefixFont(PrefixFontDefault()) {}
 
 void TvelTextPanel::SetPrefixText(const QString &Value)
 {
@@ -90,47 +123,15 @@ void TvelTextPanel::SetPrefixFont(const TvelFont &Value)
     Changed(false);
 }
 
-void TvelTextPanel::SetImageAlignment(TAlignment Value)
-{
-    if (Store(FImageAlignment, Value))
-        Changed(false);
-}
-
-void TvelTextPanel::SetImages(TvelImageList *Value)
-{
-    if (FImages == Value)
-        return;
-    FImages = Value;
-    Changed(false);
-}
-
-void TvelTextPanel::SetImageOffset(int Value)
-{
-    if (Store(FImageOffset, Value))
-        Changed(false);
-}
-
-void TvelTextPanel::SetImageAllwaysEnabled(bool Value)
-{
-    if (Store(FImageAllwaysEnabled, Value))
-        Changed(false);
-}
-
-void TvelTextPanel::SetImageIndex(int Value)
-{
-    if (Store(FImageIndex, Value))
-        Changed(false);
-}
-
 TRect TvelTextPanel::GetImageRect() const
 {
     if (!HasImage())
         return TRect();
     TRect r = PaintRect();
-    const int strip = FImages->Width() + FImageOffset;
-    if (FImageAlignment == taLeftJustify)
+    const int strip = Images()->Width() + ImageOffset();
+    if (ImageAlignment() == taLeftJustify)
         r.Right = r.Left + strip;
-    else if (FImageAlignment == taRightJustify)
+    else if (ImageAlignment() == taRightJustify)
         r.Left = r.Right - strip;
     return r;
 }
@@ -141,9 +142,9 @@ TRect TvelTextPanel::GetTextRect() const
     const TRect image = GetImageRect();
     if (image.IsEmpty())
         return r;
-    if (FImageAlignment == taLeftJustify)
+    if (ImageAlignment() == taLeftJustify)
         r.Left = image.Right;
-    else if (FImageAlignment == taRightJustify)
+    else if (ImageAlignment() == taRightJustify)
         r.Right = image.Left;
     else
         r = TRect();
@@ -153,11 +154,9 @@ TRect TvelTextPanel::GetTextRect() const
 void TvelTextPanel::PaintImage(TvelCanvas &ACanvas) const
 {
     const TRect r = GetImageRect();
-    if (r.IsEmpty())
-        return;
-    const int left = (r.Left + r.Right) / 2 - FImages->Width() / 2;
-    const int top = (r.Top + r.Bottom) / 2 - FImages->Height() / 2;
-    DrawListImage(ACanvas, FImages, left, top, FImageIndex, Enabled() || FImageAllwaysEnabled);
+    if (!r.IsEmpty())
+        DrawImage(ACanvas, (r.Left + r.Right) / 2 - Images()->Width() / 2,
+                  (r.Top + r.Bottom) / 2 - Images()->Height() / 2);
 }
 
 void TvelTextPanel::PaintPanel(TvelCanvas &ACanvas)
@@ -180,38 +179,6 @@ void TvelTextPanel::PaintPanel(TvelCanvas &ACanvas)
     PaintImage(ACanvas);
 }
 
-void TvelGlyphPanel::SetImages(TvelImageList *Value)
-{
-    if (FImages == Value)
-        return;
-    FImages = Value;
-    Changed(false);
-}
-
-void TvelGlyphPanel::SetImageIndex(int Value)
-{
-    if (Store(FImageIndex, Value))
-        Changed(false);
-}
-
-void TvelGlyphPanel::SetImageAlignment(TAlignment Value)
-{
-    if (Store(FImageAlignment, Value))
-        Changed(false);
-}
-
-void TvelGlyphPanel::SetImageAllwaysEnabled(bool Value)
-{
-    if (Store(FImageAllwaysEnabled, Value))
-        Changed(false);
-}
-
-void TvelGlyphPanel::SetImageOffset(int Value)
-{
-    if (Store(FImageOffset, Value))
-        Changed(false);
-}
-
 void TvelGlyphPanel::PaintPanel(TvelCanvas &ACanvas)
 {
     TvelBasePanel::PaintPanel(ACanvas);
@@ -221,19 +188,18 @@ void TvelGlyphPanel::PaintPanel(TvelCanvas &ACanvas)
         DrawFrame(ACanvas);
     }
     TRect textRect = rect;
-    if (FImages && FImageIndex >= 0) {
-        const int w = FImages->Width();
-        const int top = rect.Top + rect.Height() / 2 - FImages->Height() / 2;
-        const bool enabled = Enabled() || FImageAllwaysEnabled;
-        const int gap = w + FImageOffset + 1;
-        if (FImageAlignment == taLeftJustify) {
-            DrawListImage(ACanvas, FImages, rect.Left + FImageOffset + 1, top, FImageIndex, enabled);
+    if (HasImage()) {
+        const int w = Images()->Width();
+        const int top = rect.Top + rect.Height() / 2 - Images()->Height() / 2;
+        const int gap = w + ImageOffset() + 1;
+        if (ImageAlignment() == taLeftJustify) {
+            DrawImage(ACanvas, rect.Left + ImageOffset() + 1, top);
             textRect.Left += gap;
-        } else if (FImageAlignment == taRightJustify) {
-            DrawListImage(ACanvas, FImages, rect.Right - gap, top, FImageIndex, enabled);
+        } else if (ImageAlignment() == taRightJustify) {
+            DrawImage(ACanvas, rect.Right - gap, top);
             textRect.Right -= gap;
         } else {
-            DrawListImage(ACanvas, FImages, rect.Left + rect.Width() / 2 - w / 2, top, FImageIndex, enabled);
+            DrawImage(ACanvas, rect.Left + rect.Width() / 2 - w / 2, top);
             return;
         }
     }

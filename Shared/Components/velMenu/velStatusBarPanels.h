@@ -11,8 +11,42 @@
 
 class TvelTimer;
 
+// The image beside a panel's text: image ImageIndex of Images, aligned left, right or centred,
+// ImageOffset pixels further in. Shared by the text and glyph panels.
+class TvelImagePanel : public TvelBasePanel
+{
+public:
+    using TvelBasePanel::TvelBasePanel;
+    QString ClassName() const override { return QStringLiteral("TvelImagePanel"); }
+
+    // A weak reference: a list freed elsewhere reads as none.
+    TvelImageList *Images() const { return FImages.data(); }
+    void SetImages(TvelImageList *Value);
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int Value);
+    TAlignment ImageAlignment() const { return FImageAlignment; }
+    void SetImageAlignment(TAlignment Value);
+    // The image keeps its enabled look on a disabled panel.
+    bool ImageAllwaysEnabled() const { return FImageAllwaysEnabled; }
+    void SetImageAllwaysEnabled(bool Value);
+    int ImageOffset() const { return FImageOffset; }
+    void SetImageOffset(int Value);
+
+protected:
+    bool HasImage() const { return FImages && FImageIndex >= 0; }
+    // Draws the image with its top-left corner at (X, Y), greyed on a disabled panel.
+    void DrawImage(TvelCanvas &ACanvas, int X, int Y) const;
+
+private:
+    QPointer<TvelImageList> FImages;
+    int FImageIndex = -1;
+    TAlignment FImageAlignment = taLeftJustify;
+    bool FImageAllwaysEnabled = false;
+    int FImageOffset = 0;
+};
+
 // A text with an optional prefix in a font of its own and an optional image beside it.
-class TvelTextPanel : public TvelBasePanel
+class TvelTextPanel : public TvelImagePanel
 {
 public:
     explicit TvelTextPanel(TvelComponent *AOwner = nullptr);
@@ -22,18 +56,6 @@ public:
     void SetPrefixText(const QString &Value);
     TvelFont PrefixFont() const { return FPrefixFont; }
     void SetPrefixFont(const TvelFont &Value);
-    TAlignment ImageAlignment() const { return FImageAlignment; }
-    void SetImageAlignment(TAlignment Value);
-    // A weak reference: a list freed elsewhere reads as none.
-    TvelImageList *Images() const { return FImages.data(); }
-    void SetImages(TvelImageList *Value);
-    int ImageOffset() const { return FImageOffset; }
-    void SetImageOffset(int Value);
-    // The image keeps its enabled look on a disabled panel.
-    bool ImageAllwaysEnabled() const { return FImageAllwaysEnabled; }
-    void SetImageAllwaysEnabled(bool Value);
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value);
 
     void PaintPanel(TvelCanvas &ACanvas) override;
 
@@ -44,46 +66,22 @@ public:
     virtual TRect GetTextRect() const;
 
 protected:
-    bool HasImage() const { return FImages && FImageIndex >= 0; }
     // Draws the image centred in GetImageRect, when there is one.
     void PaintImage(TvelCanvas &ACanvas) const;
 
 private:
     QString FPrefixText;
     TvelFont FPrefixFont;
-    TAlignment FImageAlignment = taLeftJustify;
-    QPointer<TvelImageList> FImages;
-    int FImageOffset = 0;
-    bool FImageAllwaysEnabled = false;
-    int FImageIndex = -1;
 };
 
 // An image and a text beside it.
-class TvelGlyphPanel : public TvelBasePanel
+class TvelGlyphPanel : public TvelImagePanel
 {
 public:
-    using TvelBasePanel::TvelBasePanel;
+    using TvelImagePanel::TvelImagePanel;
     QString ClassName() const override { return QStringLiteral("TvelGlyphPanel"); }
 
-    TvelImageList *Images() const { return FImages.data(); }
-    void SetImages(TvelImageList *Value);
-    int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int Value);
-    TAlignment ImageAlignment() const { return FImageAlignment; }
-    void SetImageAlignment(TAlignment Value);
-    bool ImageAllwaysEnabled() const { return FImageAllwaysEnabled; }
-    void SetImageAllwaysEnabled(bool Value);
-    int ImageOffset() const { return FImageOffset; }
-    void SetImageOffset(int Value);
-
     void PaintPanel(TvelCanvas &ACanvas) override;
-
-private:
-    QPointer<TvelImageList> FImages;
-    int FImageIndex = -1;
-    TAlignment FImageAlignment = taLeftJustify;
-    bool FImageAllwaysEnabled = false;
-    int FImageOffset = 0;
 };
 
 // A panel with a timer of its own that runs UpdateTimerTick every UpdateInterval milliseconds
