@@ -225,14 +225,6 @@ void TvelBasePanel::FillBackground(TvelCanvas &ACanvas) const
     ACanvas.FillRect(FPaintRect);
 }
 
-template <typename T> static bool Store(T &AField, const T &AValue)
-{
-    if (AField == AValue)
-        return false;
-    AField = AValue;
-    return true;
-}
-
 void TvelBasePanel::SetWidth(int Value)
 {
     if (Store(FWidth, Value))
@@ -473,7 +465,7 @@ void TvelCustomStatusBar::SimpleTextTimerTick()
 
 void TvelCustomStatusBar::SetSimplePanel(bool Value)
 {
-    if (Store(FSimplePanel, Value))
+    if (TvelBasePanel::Store(FSimplePanel, Value))
         update();
 }
 
@@ -484,37 +476,37 @@ void TvelCustomStatusBar::SetSimpleText(const QString &Value)
 
 void TvelCustomStatusBar::SetSimpleAlignment(TAlignment Value)
 {
-    if (Store(FSimpleAlignment, Value) && FSimplePanel)
+    if (TvelBasePanel::Store(FSimpleAlignment, Value) && FSimplePanel)
         update();
 }
 
 void TvelCustomStatusBar::SetSimplePanelStyle(TvelPanelStyle Value)
 {
-    if (Store(FSimplePanelStyle, Value) && FSimplePanel)
+    if (TvelBasePanel::Store(FSimplePanelStyle, Value) && FSimplePanel)
         update();
 }
 
 void TvelCustomStatusBar::SetSimpleTextTruncation(TTextTruncation Value)
 {
-    if (Store(FSimpleTextTruncation, Value))
+    if (TvelBasePanel::Store(FSimpleTextTruncation, Value))
         update();
 }
 
 void TvelCustomStatusBar::SetUltraFlatColor(TColor Value)
 {
-    if (Store(FUltraFlatColor, Value))
+    if (TvelBasePanel::Store(FUltraFlatColor, Value))
         update();
 }
 
 void TvelCustomStatusBar::SetNativeStyle(bool Value)
 {
-    if (Store(FNativeStyle, Value))
+    if (TvelBasePanel::Store(FNativeStyle, Value))
         update();
 }
 
 void TvelCustomStatusBar::SetColor(TColor Value)
 {
-    if (Store(FColor, Value))
+    if (TvelBasePanel::Store(FColor, Value))
         update();
 }
 

@@ -6,7 +6,6 @@
 #include "velColors.h"
 #include "velRect.h"
 
-#include <QFont>
 #include <QImage>
 #include <QMenu>
 #include <QPointer>
@@ -117,6 +116,14 @@ protected:
     void DrawFrame(TvelCanvas &ACanvas) const;
     // Fills the panel's rectangle with its fill colour.
     void FillBackground(TvelCanvas &ACanvas) const;
+    // Stores AValue; False when the field held it already.
+    template <typename T> static bool Store(T &AField, const T &AValue)
+    {
+        if (AField == AValue)
+            return false;
+        AField = AValue;
+        return true;
+    }
 
 private:
     friend class TvelCustomStatusBar;

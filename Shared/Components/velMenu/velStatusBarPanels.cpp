@@ -15,14 +15,6 @@ namespace {
 constexpr TColor PrefixColor = 0x800000;
 constexpr TColor SolidBarColor = 0x800000;
 
-template <typename T> bool Store(T &AField, const T &AValue)
-{
-    if (AField == AValue)
-        return false;
-    AField = AValue;
-    return true;
-}
-
 TvelFont PrefixFontDefault()
 {
     TvelFont font = DefaultPanelFont();

@@ -147,6 +147,11 @@ TEST(StatusBar, APanelBelongsToOneBarOnceAndLeavesItWhenFreed)
     panel->SetParentComponent(a.Bar); // ignored while loading
     panel->SetLoading(false);
     EXPECT_EQ(b.Bar, panel->Parent());
+    // No parent: the panel leaves its bar without being freed, and may join one again.
+    panel->SetParentComponent(nullptr);
+    EXPECT_EQ(nullptr, panel->Parent());
+    EXPECT_EQ(0, b.Bar->Count());
+    panel->SetParentComponent(b.Bar);
 
     // Freed by its owner, the panel leaves the bar's list, and the bar never frees it again.
     auto *other = new TvelBasePanel();
