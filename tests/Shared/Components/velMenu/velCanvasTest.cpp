@@ -1,5 +1,6 @@
 #include "velCanvas.h"
 #include "PaintTestSupport.h"
+#include "QtPrinters.h"
 
 #include <QPainter>
 
