@@ -98,7 +98,8 @@ void ApplyDarkRedButtonStyle(QAbstractButton *AButton)
 {
     const QString red = ColorToQColor(clDarkRed).name();
     AButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1; }"
-                                          "QPushButton:focus { border: 1px dotted white; }")
+                                          "QPushButton:focus { border: 1px dotted white; }"
+                                          "QPushButton:disabled { color: #b89090; }")
                                .arg(red));
     QFont font = AButton->font();
     font.setPixelSize(15);

@@ -1,10 +1,15 @@
 // Shows the message dialog and the login dialog as a user sees them and saves each as a PNG
 // into the folder given as the first argument.
+#include "Login.Form.h"
 #include "uMessageDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -61,5 +66,16 @@ int main(int argc, char **argv)
         const auto dialog = CreateMessageDialog(shot.Caption, shot.Text, shot.Type, shot.Buttons, shot.Default);
         Save(*dialog, folder, QString::fromLatin1(shot.Name));
     }
+
+    // The login dialog with private settings, as a user fills it in.
+    QTemporaryDir home;
+    qputenv("LOCALAPPDATA", home.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.path());
+    QCoreApplication::setApplicationName(QStringLiteral("Tallyhaul"));
+    TfrmLogin empty(QStringList{});
+    Save(empty, folder, QStringLiteral("login-empty"));
+    TfrmLogin filled(QStringList{QStringLiteral("/server:https://farm.example:8443"),
+                                 QStringLiteral("/username:milker"), QStringLiteral("/password:secret")});
+    Save(filled, folder, QStringLiteral("login-filled"));
     return 0;
 }
