@@ -561,14 +561,12 @@ void TfrmLogin::actnOKExecute()
 
         TQORLoginRequest request;
         request.SetClientType(MatchesAppKindName(QCoreApplication::applicationName()) ? 1 : 0);
+        // A reply that arrives after the dialog is gone has no one to tell: nothing of it runs.
         rest->CreateRestAction()
+            ->SetCaller(this)
             ->SetRestURI(QStringLiteral("/login"))
             ->SetContentJson(&request)
-            ->PostASync([self](const IRestResultPtr &ARestResult) {
-                // A reply that arrives after the dialog is gone has no one to tell.
-                if (self)
-                    self->LoginReplyReceived(ARestResult);
-            });
+            ->PostASync([this](const IRestResultPtr &ARestResult) { LoginReplyReceived(ARestResult); });
     } catch (...) {
         const QString message = CurrentExceptionText();
         ShowMessageDialog(Translate(QStringLiteral("Login")), Translate(QStringLiteral("Error: ")) + message, mtError,
