@@ -239,22 +239,26 @@ TEST_F(LoginFormTest, TheReplyStatusDecidesWhatTheUserSeesAndHowTheDialogEnds)
         TMsgDlgType Type;
         int Result; // -1: the dialog stays open
         bool MenuLoaded;
+        int ServerError; // the status the REST layer's server-error handling saw, -1: none
     };
     const Case cases[] = {
-        {"200", 200, LoginReply, QString(), mtInformation, mrOk, true},
+        {"200", 200, LoginReply, QString(), mtInformation, mrOk, true, -1},
         {"201 loads the menu, then fails", 201, LoginReply, u"Fehler: "_s + QString::fromUtf8(LoginReply), mtError,
-         mrCancel, true},
-        {"401", 401, "", u"Benutzername oder Passwort falsch!"_s, mtInformation, -1, false},
-        {"404", 404, "", u"Server nicht gefunden!"_s, mtInformation, -1, false},
+         mrCancel, true, -1},
+        {"401", 401, "", u"Benutzername oder Passwort falsch!"_s, mtInformation, -1, false, 401},
+        {"404", 404, "", u"Server nicht gefunden!"_s, mtInformation, -1, false, 404},
         // The server's text is shown as it is, untranslated.
-        {"500 with a body", 500, "Login", u"Fehler: Login"_s, mtError, mrCancel, false},
-        {"200 that is no login reply", 200, "<html/>", QString(), mtInformation, mrOk, false},
-        {"no server", 0, "", u"Fehler: Unable to connect to server."_s, mtError, mrCancel, false},
+        {"500 with a body", 500, "Login", u"Fehler: Login"_s, mtError, mrCancel, false, -1},
+        {"200 that is no login reply", 200, "<html/>", QString(), mtInformation, mrOk, false, -1},
+        {"no server", 0, "", u"Fehler: Unable to connect to server."_s, mtError, mrCancel, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         Messages.clear();
         MenuManager()->LoadMenus({}, {}, {}, {}, {});
+        int serverError = -1;
+        RestActionManager()->SetServerErrorProc(
+            [&serverError](int AStatus, const QString &) { serverError = AStatus; });
         LoginReplies(c.Status, c.Body);
         QString server = ServerText();
         if (c.Status == 0) {
@@ -286,7 +290,10 @@ TEST_F(LoginFormTest, TheReplyStatusDecidesWhatTheUserSeesAndHowTheDialogEnds)
         }
         TvelMMAction *action = nullptr;
         EXPECT_EQ(MenuManager()->FindAction(7, action), c.MenuLoaded);
+        // The dialog's message does not replace the program's own handling of failed requests.
+        EXPECT_EQ(serverError, c.ServerError);
     }
+    RestActionManager()->SetServerErrorProc(nullptr);
 }
 
 TEST_F(LoginFormTest, OKNeedsAUserNameAPasswordAndAServerWithAHost)
