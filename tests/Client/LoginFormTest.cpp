@@ -328,6 +328,22 @@ TEST_F(LoginFormTest, OKNeedsAUserNameAPasswordAndAServerWithAHost)
     EXPECT_TRUE(Messages.isEmpty());
 }
 
+TEST_F(LoginFormTest, AnErrorWhileSendingIsShownAndThenReportedAsAnException)
+{
+    const auto dialog = NewDialog();
+    Fill(*dialog, ServerText(), u"milker"_s, u"secret"_s);
+    FreeManagerContainer();
+    ClickOK(*dialog);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_EQ(Messages[0].Kind, TMessageBoxKind::Styled);
+    EXPECT_EQ(Messages[0].Caption, u"Anmeldung"_s);
+    EXPECT_EQ(Messages[0].Text, u"Fehler: Manager container not created"_s);
+    EXPECT_EQ(Messages[0].DlgType, mtError);
+    EXPECT_EQ(Messages[1].Kind, TMessageBoxKind::Exception);
+    EXPECT_EQ(Messages[1].Text, u"Manager container not created"_s);
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(LoginFormTest, CommandLineSwitchesFillTheDialogAndAutologinLogsIn)
 {
     struct Case
