@@ -10,8 +10,6 @@
 #include <QString>
 #include <QWidget>
 
-
-
 // A named set of values that a form can take over; it carries at least its name.
 class TPreset
 {

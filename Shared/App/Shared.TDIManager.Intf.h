@@ -96,8 +96,7 @@ public:
     }
 
     // Runs the action's form modally; True when it closed with mrOk. The flag has no effect.
-    virtual bool OpenActionFormModal(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset,
-                                     bool Flag) = 0;
+    virtual bool OpenActionFormModal(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset, bool Flag) = 0;
     bool OpenActionFormModal(TvelMMAction *Action, bool Flag = false)
     {
         return OpenActionFormModal(Action, TFormOpenParam(), nullptr, Flag);

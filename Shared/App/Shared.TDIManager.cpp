@@ -181,10 +181,10 @@ void TSharedTDIManager::InitializeTabs(QWidget *Container)
         QObject::connect(item, &QAction::triggered, FTDIHandle.get(), [Handler] { RunGuarded(Handler); });
         return item;
     };
-    FCloseTabMenuItem = addItem(QStringLiteral("Close tab"), [this] { CloseFormTab(GetTabControl()->TabIndex(), false); });
+    FCloseTabMenuItem =
+        addItem(QStringLiteral("Close tab"), [this] { CloseFormTab(GetTabControl()->TabIndex(), false); });
     addItem(QStringLiteral("Close all tabs"), [this] { CloseAllTabs(true, false, -1); });
-    addItem(QStringLiteral("Close all other tabs"),
-            [this] { CloseAllTabs(true, false, GetTabControl()->TabIndex()); });
+    addItem(QStringLiteral("Close all other tabs"), [this] { CloseAllTabs(true, false, GetTabControl()->TabIndex()); });
 
     FAllowTabChange = true;
     FTDIManagerState = msReady;
@@ -348,8 +348,7 @@ QWidget *TSharedTDIManager::OpenActionForm(TvelMMAction *Action, const TFormOpen
     return result;
 }
 
-bool TSharedTDIManager::OpenActionFormModal(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset,
-                                            bool)
+bool TSharedTDIManager::OpenActionFormModal(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset, bool)
 {
     if (!Action)
         return false;
@@ -530,8 +529,8 @@ void TSharedTDIManager::ReleaseForm(QWidget *Form, const QString &PackageFile)
 {
     if (!Form) {
         // The form freed itself; its module can go now, from the event loop like any other.
-        QMetaObject::invokeMethod(FTDIHandle.get(), [PackageFile] { RunGuarded([&] { ReleaseModule(PackageFile); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            FTDIHandle.get(), [PackageFile] { RunGuarded([&] { ReleaseModule(PackageFile); }); }, Qt::QueuedConnection);
         return;
     }
     if (!PackageFile.isEmpty()) {

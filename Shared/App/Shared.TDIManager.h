@@ -42,8 +42,7 @@ public:
     TTDITabControl *GetTabControl() const override;
 
     QWidget *OpenFormByID(int FormID, const TFormOpenParam &Param, TPreset *Preset, bool AddFirst) override;
-    QWidget *OpenActionForm(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset,
-                            bool AddFirst) override;
+    QWidget *OpenActionForm(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset, bool AddFirst) override;
     bool OpenActionFormModal(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset, bool Flag) override;
     bool OpenFormByIDModal(int FormID, const TFormOpenParam &Param, TPreset *Preset, bool Flag) override;
 

@@ -43,7 +43,8 @@ TfrmBaseMain::TfrmBaseMain(QWidget *AParent) : QWidget(AParent)
     setFont(font);
     if (!MainForm())
         MainForm() = this;
-    QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { DoAfterCreate(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { RunGuarded([this] { DoAfterCreate(); }); }, Qt::QueuedConnection);
 }
 
 TfrmBaseMain::~TfrmBaseMain() = default;
@@ -58,5 +59,6 @@ void TfrmBaseMain::showEvent(QShowEvent *AEvent)
     QWidget::showEvent(AEvent);
     // A window restored by the window system is no new show.
     if (!AEvent->spontaneous())
-        QMetaObject::invokeMethod(this, [this] { RunGuarded([this] { DoAfterShow(); }); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { RunGuarded([this] { DoAfterShow(); }); }, Qt::QueuedConnection);
 }

@@ -86,8 +86,8 @@ void TBusyProgressBar::paintEvent(QPaintEvent *)
 
 QRect BusyProgressBarRect(const QSize &AOverlay)
 {
-    const int width = qBound(0, BusyBarDesignRect.width() + AOverlay.width() - BusyOverlayDesignSize.width(),
-                             BusyBarMaximum.width());
+    const int width =
+        qBound(0, BusyBarDesignRect.width() + AOverlay.width() - BusyOverlayDesignSize.width(), BusyBarMaximum.width());
     const int height = qBound(0, BusyBarDesignRect.height() + AOverlay.height() - BusyOverlayDesignSize.height(),
                               BusyBarMaximum.height());
     return QRect(AOverlay.width() / 2 - width / 2, AOverlay.height() / 2 - height / 2, width, height);

@@ -57,10 +57,11 @@ TEST_F(ModuleManagerTest, TheNamesAServerMayGiveFindTheModuleFile)
 {
     const QString expected = QFileInfo(ModuleFile).canonicalFilePath();
     const QString base = QFileInfo(ModuleFile).completeBaseName().mid(3); // without "lib"
-    const QStringList found = {base + u".bpl"_s, base.toUpper() + u".BPL"_s, base,
-                               QFileInfo(ModuleFile).fileName(), ModuleFile};
+    const QStringList found = {base + u".bpl"_s, base.toUpper() + u".BPL"_s, base, QFileInfo(ModuleFile).fileName(),
+                               ModuleFile};
     for (const QString &name : found)
-        EXPECT_EQ(QFileInfo(TSharedModuleManager::FindModuleFile(name)).canonicalFilePath(), expected) << qPrintable(name);
+        EXPECT_EQ(QFileInfo(TSharedModuleManager::FindModuleFile(name)).canonicalFilePath(), expected)
+            << qPrintable(name);
     for (const QString &name : {u"Other.bpl"_s, u""_s, u"."_s})
         EXPECT_TRUE(TSharedModuleManager::FindModuleFile(name).isEmpty()) << qPrintable(name);
 }
@@ -131,8 +132,8 @@ TEST_F(ModuleManagerTest, LoadFailuresGiveTheirTextAndAFailedLoadStillCountsAUse
         EXPECT_EQ(Updates, updates + 1);
         EXPECT_FALSE(manager.IsModuleLoaded(c.Name));
         const QList<TModule *> modules = manager.GetModules();
-        const auto module = std::find_if(modules.begin(), modules.end(),
-                                         [&c](const TModule *m) { return m->ModuleName() == c.Name; });
+        const auto module =
+            std::find_if(modules.begin(), modules.end(), [&c](const TModule *m) { return m->ModuleName() == c.Name; });
         EXPECT_EQ(module != modules.end(), c.Registered) << qPrintable(c.Name);
         if (module != modules.end()) {
             EXPECT_EQ((*module)->UseCount(), 1) << qPrintable(c.Name);
