@@ -65,8 +65,6 @@ TfrmBaseShared::TfrmBaseShared(QWidget *AParent) : QWidget(AParent)
     palette.setColor(QPalette::Window, ColorToQColor(clBtnFace));
     setPalette(palette);
     FSelectedPresetName.clear();
-    SetDisplayDragImage(this);
-    ApplyStyleRepositoryFonts();
 }
 
 TfrmBaseShared::~TfrmBaseShared() = default;
@@ -94,6 +92,17 @@ void TfrmBaseShared::SetModalResult(TModalResult Value)
     FModalResult = Value;
     if (Value != mrNone && FModalHost)
         FModalHost->close();
+}
+
+bool TfrmBaseShared::event(QEvent *AEvent)
+{
+    // The derived constructors build the children, so they are complete when the form is
+    // polished, before it is first shown.
+    if (AEvent->type() == QEvent::Polish) {
+        SetDisplayDragImage(this);
+        ApplyStyleRepositoryFonts();
+    }
+    return QWidget::event(AEvent);
 }
 
 void TfrmBaseShared::changeEvent(QEvent *AEvent)

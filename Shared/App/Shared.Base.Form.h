@@ -38,7 +38,7 @@ public:
     virtual void RefreshData() = 0;
 };
 
-// Named fonts of a form's styles; the form gives each the system font when it is built.
+// The fonts of a form's styles; the form gives each the system font before it is first shown.
 class TStyleRepository : public QObject
 {
     Q_OBJECT
@@ -84,6 +84,7 @@ protected:
     // Sets the widget texts again in the current language.
     virtual void RetranslateUi() {}
 
+    bool event(QEvent *AEvent) override;
     void changeEvent(QEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
 
