@@ -16,8 +16,9 @@
 namespace {
 
 constexpr TColor clGray = 0x808080;
-// The bar's blocks and its frame.
+// The bar's blocks, and its frame in a grey that shows on the grey pages.
 constexpr TColor BusyBarColor = 139;
+constexpr TColor BusyFrameColor = 0xC0C0C0;
 constexpr int BusyBlockWidth = 7;
 constexpr int BusyBlockGap = 2;
 constexpr int BusyMarqueeBlocks = 6;
@@ -67,7 +68,7 @@ void TBusyProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRect frame = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(ColorToQColor(clGray));
+    painter.setPen(ColorToQColor(BusyFrameColor));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(frame);
 
