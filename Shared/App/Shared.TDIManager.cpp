@@ -165,7 +165,6 @@ void TSharedTDIManager::InitializeTabs(QWidget *Container)
         }
         Container->layout()->addWidget(FTabControl);
     }
-    FTabControl->setFocusPolicy(Qt::TabFocus);
     FTabControl->SetCloseButtonMode(cbmActiveTab);
     FTabControl->OnChanging = [this](bool &AllowChange) { TabControlChanging(AllowChange); };
     FTabControl->OnChange = [this] { TabControlChange(); };
@@ -229,28 +228,24 @@ int TSharedTDIManager::IndexOfForm(const QWidget *Form) const
     return -1;
 }
 
-QWidget *TSharedTDIManager::OpenFormByID(int FormID, const TFormOpenParam &Param, TPreset *Preset, bool AddFirst)
+TvelMMAction *TSharedTDIManager::FindActionOfFormID(int FormID) const
 {
     TvelMMAction *action = nullptr;
-    if (!RunGuarded([&] { SharedMenuManager()->FindAction(FormID, action); }))
-        return nullptr;
-    if (!action) {
+    if (RunGuarded([&] { SharedMenuManager()->FindAction(FormID, action); }) && !action)
         ShowStandardError(QStringLiteral("FormID %1 not found !!").arg(FormID));
-        return nullptr;
-    }
-    return OpenActionForm(action, Param, Preset, AddFirst);
+    return action;
+}
+
+QWidget *TSharedTDIManager::OpenFormByID(int FormID, const TFormOpenParam &Param, TPreset *Preset, bool AddFirst)
+{
+    TvelMMAction *action = FindActionOfFormID(FormID);
+    return action ? OpenActionForm(action, Param, Preset, AddFirst) : nullptr;
 }
 
 bool TSharedTDIManager::OpenFormByIDModal(int FormID, const TFormOpenParam &Param, TPreset *Preset, bool Flag)
 {
-    TvelMMAction *action = nullptr;
-    if (!RunGuarded([&] { SharedMenuManager()->FindAction(FormID, action); }))
-        return false;
-    if (!action) {
-        ShowStandardError(QStringLiteral("FormID %1 not found !!").arg(FormID));
-        return false;
-    }
-    return OpenActionFormModal(action, Param, Preset, Flag);
+    TvelMMAction *action = FindActionOfFormID(FormID);
+    return action && OpenActionFormModal(action, Param, Preset, Flag);
 }
 
 QWidget *TSharedTDIManager::OpenActionForm(TvelMMAction *Action, const TFormOpenParam &Param, TPreset *Preset,

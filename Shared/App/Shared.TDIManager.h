@@ -94,6 +94,8 @@ private:
     std::shared_ptr<ISharedModuleManager> SharedModuleManager() const;
     std::shared_ptr<ISharedClientMenuManager> SharedMenuManager() const;
 
+    // The menu manager's action of the form id; "FormID %d not found !!" when it has none.
+    TvelMMAction *FindActionOfFormID(int FormID) const;
     bool ConfirmExclusiveOpen(TvelMMAction *Action);
     bool HasClosableForms() const;
     // A form of the action's class; when that fails the module is released and the error raised.
