@@ -495,3 +495,49 @@ TEST_F(TileControlTest, TheBackgroundPictureFillsABoxInTheBottomRightCorner)
     EXPECT_EQ(clWhite, PixelAt(image, 109, 55));
     EXPECT_EQ(clWhite, PixelAt(image, 110, 54));
 }
+
+TEST_F(TileControlTest, MouseButtonsOnATile)
+{
+    AddTiles(2);
+    Show(600, 200);
+    TvelTile *tile = Tile(1);
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(tile->GetPaintData().Down);
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(tile->GetPaintData().Down);
+
+    // The right button opens the tile's own menu and names the tile in it; no click.
+    QMenu menu;
+    menu.addAction(QStringLiteral("Open in a new tab"));
+    tile->SetPopupmenu(&menu);
+    int clicks = 0;
+    tile->OnClick = TvelTileEvent([&clicks](TvelTile *) { ++clicks; });
+    QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_EQ(tile, menu.property("PopupComponent").value<QObject *>());
+    EXPECT_EQ(0, clicks);
+    menu.close();
+}
+
+TEST_F(TileControlTest, FontSizesGivenInPixelsCountInPointsAtTheLayoutsDensity)
+{
+    AddTiles(1);
+    TvelTile *tile = Tile(0);
+    tile->resize(150, 100); // plus 1
+    QFont font = tile->font();
+    font.setPixelSize(15); // a form font of height -15: 11.25 points at 96, 7.5 at 144
+    tile->setFont(font);
+    EXPECT_EQ(12, tile->GetPaintData().FontSize);
+    Ppi = 144;
+    EXPECT_EQ(9, tile->GetPaintData().FontSize); // 7.5 rounds up
+}
+
+TEST_F(TileControlTest, AControllerThatGoesLeavesTheControlWithoutOne)
+{
+    auto controller = std::make_unique<TvelLookAndFeelController>();
+    Control->SetLookAndFeelController(controller.get());
+    controller.reset();
+    EXPECT_EQ(nullptr, Control->LookAndFeelController());
+    AddTiles(1);
+    EXPECT_FALSE(Tile(0)->RenderTile(Tile(0)->GetPaintData()).isNull()); // paints its colour only
+}
