@@ -95,6 +95,9 @@ void TStandinHttpConnection::ReadRequests()
                                  FPending.Header("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
             if (upgrade && OnUpgrade && OnUpgrade(this, FPending))
                 return;
+            // A refused upgrade ends the connection; websocket clients wait for that.
+            if (upgrade)
+                FKeepAlive = false;
         }
         if (FSocket->bytesAvailable() < FHeadLength + FContentLength) {
             if (FExpectContinue && !FContinueSent) {
