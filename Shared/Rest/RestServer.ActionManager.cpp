@@ -295,6 +295,13 @@ TRestAction *TRestAction::SetQueryParams(const TQueryParamsProc &AQueryParamsPro
     return this;
 }
 
+TRestAction *TRestAction::SetCaller(QObject *ACaller)
+{
+    FHasCaller = ACaller != nullptr;
+    FCaller = ACaller;
+    return this;
+}
+
 TRestAction *TRestAction::SetRestURI(const QString &ARestURI)
 {
     FRestURI = ARestURI;
@@ -479,7 +486,7 @@ void TRestAction::SyncVerb(TRestActionType AType, const TRestResultProc &ARestPr
         delete this;
     });
     IRestResultPtr result;
-    if (!Run(AType, result) && !AInvokeOnAuthFailure)
+    if ((!Run(AType, result) && !AInvokeOnAuthFailure) || CallerGone())
         return;
     if (!result)
         result = NoResponseResult();
@@ -510,7 +517,7 @@ TRestAction *TRestAction::QueuedVerb(TRestActionType AType, const TRestResultPro
         HideBusy();
         delete this;
     });
-    if (AInvokeOnAuthFailure && ARestProc)
+    if (AInvokeOnAuthFailure && ARestProc && !CallerGone())
         ARestProc(NoResponseResult());
     return nullptr;
 }
@@ -885,19 +892,22 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
     } catch (...) {
         qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
     }
-    try {
-        if (AAction->ResultProc())
-            AAction->ResultProc()(ARestResult);
-    } catch (...) {
-        qWarning("Result procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
-    }
-    try {
-        if (!ARestResult->GetSuccessful() && !ARestResult->GetErrorHandled()) {
-            if (ARestResult->GetHTTPStatus() != 500 || !HandleServerException(ARestResult))
-                HandleServerError(ARestResult);
+    // A caller that is gone hears nothing, and nobody reports a failure of its request.
+    if (!AAction->CallerGone()) {
+        try {
+            if (AAction->ResultProc())
+                AAction->ResultProc()(ARestResult);
+        } catch (...) {
+            qWarning("Result procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
         }
-    } catch (...) {
-        qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        try {
+            if (!ARestResult->GetSuccessful() && !ARestResult->GetErrorHandled()) {
+                if (ARestResult->GetHTTPStatus() != 500 || !HandleServerException(ARestResult))
+                    HandleServerError(ARestResult);
+            }
+        } catch (...) {
+            qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        }
     }
     ReleaseConnection(AConnection);
     delete AAction;
@@ -963,7 +973,7 @@ void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 A
         return;
     if (action->Aborted())
         AAbort = true;
-    if (action->ProgressProc())
+    if (action->ProgressProc() && !action->CallerGone())
         action->ProgressProc()(AReadCount, AContentLength);
     if (action->ShowProgressOnBusyController() && action->BusyManager())
         action->BusyManager()->UpdateBusy(QStringLiteral("Receiving data..."), QString(),

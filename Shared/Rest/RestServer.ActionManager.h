@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QStringList>
@@ -124,6 +125,10 @@ public:
     TRestAction *SetShowProgressOnBusyController(bool AValue);
     TRestAction *SetQueryParams(const TStandardQueryParams &AStandardQueryParams);
     TRestAction *SetQueryParams(const TQueryParamsProc &AQueryParamsProc);
+    // The object that waits for the reply (a form). Once it is destroyed none of the
+    // request's procedures (result, progress, error routing) runs; the request still ends
+    // as usual: busy indicator hidden, connection returned, queue pumped.
+    TRestAction *SetCaller(QObject *ACaller);
 
     TRestAction *SetRestURI(const QString &ARestURI);
     // Keeps owned copies of the arguments; a second call replaces them.
@@ -193,6 +198,8 @@ public:
     bool ShowProgressOnBusyController() const { return FShowProgressOnBusyController; }
     int LoadAction() const { return FLoadAction; }
     bool Aborted() const { return FAborted; }
+    // A caller was named and has been destroyed since: the request is nobody's business now.
+    bool CallerGone() const { return FHasCaller && FCaller.isNull(); }
     TvmHTTPClient *HttpCli() const { return FHTTPClient; }
     void SetHttpCli(TvmHTTPClient *AValue) { FHTTPClient = AValue; }
     const QString &LastErrorMessage() const { return FLastErrorMessage; }
@@ -248,6 +255,8 @@ private:
     int FLoadAction = 0;
     TProgressProc FProgressProc;
     bool FAborted = false;
+    bool FHasCaller = false;
+    QPointer<QObject> FCaller;
     TvmHTTPClient *FHTTPClient = nullptr;
     QString FLastErrorMessage;
     std::unique_ptr<QBuffer> FSendBuffer;

@@ -1,6 +1,4 @@
-#include "DataClassRegistration.h"
-#include "RestServer.ActionManager.h"
-#include "StandinHttpServer.h"
+#include "RestActionManagerFixture.h"
 #include "uMultipartFormData.h"
 
 #include <QCoreApplication>
@@ -19,105 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Counts what the REST layer does with a busy indicator.
-class TCountingBusyManager : public IBusyManager
-{
-public:
-    void ShowBusy(const QString &, const QString &, int, const TNotifyEvent &) override { ++Shows; }
-    void UpdateBusy(const QString &AMessage1, const QString &, int) override
-    {
-        ++Updates;
-        LastUpdate = AMessage1;
-    }
-    void HideBusy() override { ++Hides; }
-    void SetAviFilename(const QString &) override {}
-    int Shows = 0;
-    int Updates = 0;
-    int Hides = 0;
-    QString LastUpdate;
-};
-
-// Holds handlers on the server's threads until the test opens it.
-class TGate
-{
-public:
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(FMutex);
-        ++FWaiting;
-        FSignal.wait_for(lock, std::chrono::seconds(30), [this] { return FOpen; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        FOpen = true;
-        FSignal.notify_all();
-    }
-    int Waiting()
-    {
-        std::lock_guard<std::mutex> lock(FMutex);
-        return FWaiting;
-    }
-    ~TGate() { Open(); }
-
-private:
-    std::mutex FMutex;
-    std::condition_variable FSignal;
-    bool FOpen = false;
-    int FWaiting = 0;
-};
-
-int ClosedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
-
-class RestActionManagerTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { RegisterDataClasses(); }
-
-    void SetUp() override
-    {
-        Manager = std::make_unique<TBaseRestActionManager>();
-        Point(*Manager, Server.Port());
-        Manager->SetUsername(u"farmer"_s);
-        Manager->SetPassword(u"milk"_s);
-        Manager->SetServerErrorProc([this](int AStatus, const QString &AContent) {
-            ServerErrors.append(AStatus);
-            LastServerErrorContent = AContent;
-        });
-        Manager->SetServerExceptionProc([this](const QString &AMessage, const QString &ABugReport) {
-            ServerExceptions.append(AMessage + u'|' + ABugReport);
-        });
-    }
-
-    static void Point(TBaseRestActionManager &AManager, int APort, const QString &AProto = u"http://"_s)
-    {
-        AManager.SetProto(AProto);
-        AManager.SetServer(u"127.0.0.1"_s);
-        AManager.SetPort(APort);
-        AManager.SetRestRootURI(u"/restapi"_s);
-    }
-
-    // Pumps the event loop until the predicate holds; false after the guard time.
-    static bool WaitFor(const std::function<bool()> &APredicate) { return QTest::qWaitFor(APredicate, 30000); }
-
-    bool PoolIsIdle() const
-    {
-        return Manager->FreeConnectionCount() == TBaseRestActionManager::ConnectionCount &&
-               Manager->QueuedActionCount() == 0 && Manager->TrackedConnectionCount() == 0;
-    }
-
-    TStandinHttpServer Server;
-    std::unique_ptr<TBaseRestActionManager> Manager;
-    QList<int> ServerErrors;
-    QString LastServerErrorContent;
-    QStringList ServerExceptions;
-};
 
 // The query as a sorted list, since the dictionary's order is not the insertion order.
 QStringList QueryItems(const QString &AURL)
