@@ -141,20 +141,18 @@ QImage LeftBanner()
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xff, 0xd5, 0x4f));
     painter.drawEllipse(QPointF(330, 28), 16, 16);
-    QPainterPath far;
-    far.moveTo(0, 70);
-    far.cubicTo(90, 45, 180, 80, 400, 55);
-    far.lineTo(400, 100);
-    far.lineTo(0, 100);
-    painter.setBrush(QColor(0x7c, 0xb3, 0x42));
-    painter.drawPath(far);
-    QPainterPath near;
-    near.moveTo(0, 88);
-    near.cubicTo(120, 70, 260, 95, 400, 78);
-    near.lineTo(400, 100);
-    near.lineTo(0, 100);
-    painter.setBrush(QColor(0x33, 0x69, 0x1e));
-    painter.drawPath(near);
+    // A hill from the left edge at ALeft to the right edge at ARight, filled down to the bottom.
+    const auto hill = [&painter](qreal ALeft, QPointF AControl1, QPointF AControl2, qreal ARight, QColor AColour) {
+        QPainterPath path;
+        path.moveTo(0, ALeft);
+        path.cubicTo(AControl1, AControl2, QPointF(400, ARight));
+        path.lineTo(400, 100);
+        path.lineTo(0, 100);
+        painter.setBrush(AColour);
+        painter.drawPath(path);
+    };
+    hill(70, {90, 45}, {180, 80}, 55, QColor(0x7c, 0xb3, 0x42));
+    hill(88, {120, 70}, {260, 95}, 78, QColor(0x33, 0x69, 0x1e));
     painter.setBrush(QColor(0xb7, 0x1c, 0x1c));
     painter.drawRect(QRectF(60, 48, 44, 30));
     painter.drawPolygon(QPolygonF({QPointF(54, 50), QPointF(82, 30), QPointF(110, 50)}));

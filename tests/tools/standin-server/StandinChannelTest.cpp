@@ -60,23 +60,6 @@ private:
     void Received(const QString &AChannel, const QString &AMessage) { Events.append(AChannel + u'=' + AMessage); }
 };
 
-// Trusts a certificate as the default TLS configuration's CA while it lives.
-class TTrustedCertificate
-{
-public:
-    explicit TTrustedCertificate(const QSslCertificate &ACertificate)
-        : FSaved(QSslConfiguration::defaultConfiguration())
-    {
-        QSslConfiguration configuration = FSaved;
-        configuration.addCaCertificate(ACertificate);
-        QSslConfiguration::setDefaultConfiguration(configuration);
-    }
-    ~TTrustedCertificate() { QSslConfiguration::setDefaultConfiguration(FSaved); }
-
-private:
-    QSslConfiguration FSaved;
-};
-
 class StandinChannelTest : public ::testing::Test
 {
 protected:
@@ -206,10 +189,16 @@ TEST_F(StandinChannelTest, TlsCarriesTheRestPathsAndThePushChannel)
     ASSERT_TRUE(response);
     EXPECT_EQ(response->StatusCode, 200);
 
-    TTrustedCertificate trust(certificate.Certificate);
-    WebSocketManager()->Connect(
-        u"127.0.0.1"_s, server.Port(), u"restapi"_s, [] { return u"hello"_s; }, true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return HasFrame(server, u"-> sgc@acknowledgment"_s); }));
-    EXPECT_EQ(Summaries(server.Frames()).value(0), u"opened /restapi esegece.com"_s);
-    WebSocketManager()->Disconnect();
+    // The push channel on the same port, its certificate trusted by this socket alone.
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificate(certificate.Certificate);
+    QWebSocket socket;
+    socket.setSslConfiguration(trusting);
+    QStringList received;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString &AText) { received.append(AText); });
+    socket.open(QUrl(u"wss://127.0.0.1:%1/restapi"_s.arg(server.Port())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }));
+    EXPECT_TRUE(received.first().contains(u"sgc@session"_s));
+    EXPECT_EQ(Summaries(server.Frames()).value(0), u"opened /restapi "_s);
+    EXPECT_EQ(server.Requests().last().Status, 101);
 }
