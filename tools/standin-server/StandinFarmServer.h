@@ -27,7 +27,7 @@ struct TStandinFailure
     bool Hold = false;
     // Close the connection instead of answering.
     bool Drop = false;
-    // How many requests it applies to; -1 without end.
+    // How many requests it applies to; 0 or less: every request until cleared.
     int Times = -1;
 };
 
@@ -134,10 +134,12 @@ public:
     // Closes every websocket, as a server going away does.
     void DropChannels();
 
+private:
+    // The state both threads touch, under one mutex.
     struct TShared;
+    // Lives on the server's thread.
     class TCore;
 
-private:
     TStandinOptions FOptions;
     std::shared_ptr<TShared> FShared;
     QThread *FThread = nullptr;
