@@ -486,7 +486,7 @@ void TRestAction::SyncVerb(TRestActionType AType, const TRestResultProc &ARestPr
         delete this;
     });
     IRestResultPtr result;
-    if ((!Run(AType, result) && !AInvokeOnAuthFailure) || CallerGone())
+    if ((!Run(AType, result) && !AInvokeOnAuthFailure) || Orphaned())
         return;
     if (!result)
         result = NoResponseResult();
@@ -496,7 +496,14 @@ void TRestAction::SyncVerb(TRestActionType AType, const TRestResultProc &ARestPr
         FRestActionManager->HandleServerError(result);
 }
 
-TRestAction *TRestAction::QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure)
+void TRestActionHandle::Abort() const
+{
+    if (const auto action = FAction.lock())
+        (*action)->FRestActionManager->AbortAction(*action);
+}
+
+TRestActionHandle TRestAction::QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc,
+                                          bool AInvokeOnAuthFailure)
 {
     IRestResultPtr tokenResult;
     bool authenticated = false;
@@ -510,16 +517,19 @@ TRestAction *TRestAction::QueuedVerb(TRestActionType AType, const TRestResultPro
     if (authenticated) {
         FResultProc = ARestProc;
         FRestActionType = AType;
+        FSelf = std::make_shared<TRestAction *const>(this);
+        // Made before the pump runs: a request that fails to start ends before this returns.
+        TRestActionHandle handle(FSelf);
         FRestActionManager->EnqueueAction(this);
-        return this;
+        return handle;
     }
     TFinally release([this] {
         HideBusy();
         delete this;
     });
-    if (AInvokeOnAuthFailure && ARestProc && !CallerGone())
+    if (AInvokeOnAuthFailure && ARestProc && !Orphaned())
         ARestProc(NoResponseResult());
-    return nullptr;
+    return {};
 }
 
 void TRestAction::Get(IRestResultPtr &ARestResult)
@@ -532,7 +542,7 @@ void TRestAction::Get(const TRestResultProc &ARestProc)
     SyncVerb(ratGet, ARestProc, false);
 }
 
-TRestAction *TRestAction::GetASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::GetASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratGetASync, ARestProc, false);
 }
@@ -547,7 +557,7 @@ void TRestAction::Post(const TRestResultProc &ARestProc)
     SyncVerb(ratPost, ARestProc, false);
 }
 
-TRestAction *TRestAction::PostASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::PostASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratPostASync, ARestProc, true);
 }
@@ -563,7 +573,7 @@ void TRestAction::Delete(const TRestResultProc &ARestProc)
     SyncVerb(ratDelete, ARestProc, true);
 }
 
-TRestAction *TRestAction::DeleteASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::DeleteASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratDeleteASync, ARestProc, false);
 }
@@ -578,7 +588,7 @@ void TRestAction::Put(const TRestResultProc &ARestProc)
     SyncVerb(ratPut, ARestProc, false);
 }
 
-TRestAction *TRestAction::PutASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::PutASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratPutASync, ARestProc, true);
 }
@@ -593,7 +603,7 @@ void TRestAction::Head(const TRestResultProc &ARestProc)
     SyncVerb(ratHead, ARestProc, false);
 }
 
-TRestAction *TRestAction::HeadASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::HeadASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratHeadASync, ARestProc, true);
 }
@@ -608,7 +618,7 @@ void TRestAction::Patch(const TRestResultProc &ARestProc)
     SyncVerb(ratPatch, ARestProc, false);
 }
 
-TRestAction *TRestAction::PatchASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::PatchASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratPatchASync, ARestProc, true);
 }
@@ -623,7 +633,7 @@ void TRestAction::Options(const TRestResultProc &ARestProc)
     SyncVerb(ratOptions, ARestProc, false);
 }
 
-TRestAction *TRestAction::OptionsASync(const TRestResultProc &ARestProc)
+TRestActionHandle TRestAction::OptionsASync(const TRestResultProc &ARestProc)
 {
     return QueuedVerb(ratOptionsASync, ARestProc, true);
 }
@@ -812,6 +822,21 @@ void TBaseRestActionManager::EnqueueAction(TRestAction *AAction)
     ProcessActionQueue();
 }
 
+void TBaseRestActionManager::AbortAction(TRestAction *AAction)
+{
+    AAction->Abort();
+    AAction->SetCancelled();
+    if (FActionQueue.removeOne(AAction)) {
+        // It never started, so it ends here: it holds no connection.
+        AAction->HideBusy();
+        delete AAction;
+        return;
+    }
+    // Under way: the transport reports the end, and the action finishes silently there.
+    if (TvmHTTPClient *connection = AAction->HttpCli(); connection && connection->Tag == AAction)
+        connection->CancelRequests();
+}
+
 void TBaseRestActionManager::ProcessActionQueue()
 {
     if (FBusy)
@@ -886,14 +911,9 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
 {
     // Whatever the procedures do, the indicator goes, the connection returns, the action is
     // released and the queue moves on; their exceptions stop here (none crosses the loop).
-    try {
-        if (AAction->BusyManager())
-            AAction->BusyManager()->HideBusy();
-    } catch (...) {
-        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
-    }
+    AAction->HideBusy();
     // A caller that is gone hears nothing, and nobody reports a failure of its request.
-    if (!AAction->CallerGone()) {
+    if (!AAction->Orphaned()) {
         try {
             if (AAction->ResultProc())
                 AAction->ResultProc()(ARestResult);
@@ -920,7 +940,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
     if (!action)
         return;
     if (AResponse && AResponse->StatusCode == 401 && action->AuthenticationMode() == amOAuth2 &&
-        action->FOAuth2Repeats == 0) {
+        action->FOAuth2Repeats == 0 && !action->Orphaned()) {
         ++action->FOAuth2Repeats;
         bool again = false;
         try {
@@ -936,12 +956,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
             return;
         }
         // The token procedures reported the failure; the action ends without a result.
-        try {
-            if (action->BusyManager())
-                action->BusyManager()->HideBusy();
-        } catch (...) {
-            qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
-        }
+        action->HideBusy();
         delete action;
         ProcessActionQueue();
         return;
@@ -973,7 +988,7 @@ void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 A
         return;
     if (action->Aborted())
         AAbort = true;
-    if (action->ProgressProc() && !action->CallerGone())
+    if (action->ProgressProc() && !action->Orphaned())
         action->ProgressProc()(AReadCount, AContentLength);
     if (action->ShowProgressOnBusyController() && action->BusyManager())
         action->BusyManager()->UpdateBusy(QStringLiteral("Receiving data..."), QString(),

@@ -29,6 +29,37 @@
 
 class TvmMultipartFormData;
 class IRestActionManager;
+class TRestAction;
+
+// What a queued verb hands back: a weak handle on the request, safe to keep in a form (a
+// Cancel button) after the request has ended. It then reads as finished, equal to nullptr,
+// as it does when the request was never queued (failed authentication).
+class TRestActionHandle
+{
+public:
+    TRestActionHandle() = default;
+    TRestActionHandle(std::nullptr_t) {}
+
+    bool Finished() const { return FAction.expired(); }
+    explicit operator bool() const { return !Finished(); }
+    // Ends the request at once, waiting or under way: its busy indicator is hidden and its
+    // connection returned, and none of its procedures runs any more. Nothing once finished.
+    void Abort() const;
+
+    friend bool operator==(const TRestActionHandle &AHandle, std::nullptr_t) { return AHandle.Finished(); }
+    // Whether the handle watches that request (while it runs).
+    friend bool operator==(const TRestActionHandle &AHandle, const TRestAction *AAction)
+    {
+        const auto action = AHandle.FAction.lock();
+        return action ? *action == AAction : AAction == nullptr;
+    }
+
+private:
+    friend class TRestAction;
+    explicit TRestActionHandle(const std::shared_ptr<TRestAction *const> &AAction) : FAction(AAction) {}
+
+    std::weak_ptr<TRestAction *const> FAction;
+};
 
 enum TAuthenticationMode { amNone = 0, amBasic = 1, amOAuth2 = 2 };
 
@@ -102,6 +133,7 @@ public:
     ~TRestAction();
     TRestAction(const TRestAction &) = delete;
     TRestAction &operator=(const TRestAction &) = delete;
+    friend class TRestActionHandle;
 
     TRestAction *SetAuthenticationMode(TAuthenticationMode AValue);
     TRestAction *SetOAuth2TokenURI(const QString &AValue);
@@ -146,28 +178,28 @@ public:
     void Abort() { FAborted = true; }
 
     // Synchronous verbs release the action before they return (also by an exception);
-    // queued verbs answer the action, or nullptr when authentication failed.
+    // queued verbs answer a handle on the request, finished at once when authentication failed.
     void Get(IRestResultPtr &ARestResult);
     void Get(const TRestResultProc &ARestProc);
-    TRestAction *GetASync(const TRestResultProc &ARestProc);
+    TRestActionHandle GetASync(const TRestResultProc &ARestProc);
     void Post(IRestResultPtr &ARestResult);
     void Post(const TRestResultProc &ARestProc);
-    TRestAction *PostASync(const TRestResultProc &ARestProc);
+    TRestActionHandle PostASync(const TRestResultProc &ARestProc);
     void Delete(IRestResultPtr &ARestResult);
     void Delete(const TRestResultProc &ARestProc);
-    TRestAction *DeleteASync(const TRestResultProc &ARestProc);
+    TRestActionHandle DeleteASync(const TRestResultProc &ARestProc);
     void Put(IRestResultPtr &ARestResult);
     void Put(const TRestResultProc &ARestProc);
-    TRestAction *PutASync(const TRestResultProc &ARestProc);
+    TRestActionHandle PutASync(const TRestResultProc &ARestProc);
     void Head(IRestResultPtr &ARestResult);
     void Head(const TRestResultProc &ARestProc);
-    TRestAction *HeadASync(const TRestResultProc &ARestProc);
+    TRestActionHandle HeadASync(const TRestResultProc &ARestProc);
     void Patch(IRestResultPtr &ARestResult);
     void Patch(const TRestResultProc &ARestProc);
-    TRestAction *PatchASync(const TRestResultProc &ARestProc);
+    TRestActionHandle PatchASync(const TRestResultProc &ARestProc);
     void Options(IRestResultPtr &ARestResult);
     void Options(const TRestResultProc &ARestProc);
-    TRestAction *OptionsASync(const TRestResultProc &ARestProc);
+    TRestActionHandle OptionsASync(const TRestResultProc &ARestProc);
 
     QString URL() const;
 
@@ -198,8 +230,13 @@ public:
     bool ShowProgressOnBusyController() const { return FShowProgressOnBusyController; }
     int LoadAction() const { return FLoadAction; }
     bool Aborted() const { return FAborted; }
-    // A caller was named and has been destroyed since: the request is nobody's business now.
-    bool CallerGone() const { return FHasCaller && FCaller.isNull(); }
+    // Nobody waits for the outcome any more: the named caller is gone, or the request was
+    // cancelled through its handle.
+    bool Orphaned() const { return FCancelled || (FHasCaller && FCaller.isNull()); }
+    void SetCancelled() { FCancelled = true; }
+    // Hides the busy indicator, if any; a failure to hide is logged, never raised (the
+    // request still has to end).
+    void HideBusy();
     TvmHTTPClient *HttpCli() const { return FHTTPClient; }
     void SetHttpCli(TvmHTTPClient *AValue) { FHTTPClient = AValue; }
     const QString &LastErrorMessage() const { return FLastErrorMessage; }
@@ -215,10 +252,9 @@ public:
 private:
     void SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult);
     void SyncVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
-    TRestAction *QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
+    TRestActionHandle QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
     // Runs the request, repeating it once after an OAuth2 401; false when authentication failed.
     bool Run(TRestActionType AType, IRestResultPtr &ARestResult);
-    void HideBusy();
 
     TAuthenticationMode FAuthenticationMode = amBasic;
     QString FOAuth2TokenURI;
@@ -257,6 +293,9 @@ private:
     bool FAborted = false;
     bool FHasCaller = false;
     QPointer<QObject> FCaller;
+    bool FCancelled = false;
+    // What the handles of a queued request watch; it goes with the action.
+    std::shared_ptr<TRestAction *const> FSelf;
     TvmHTTPClient *FHTTPClient = nullptr;
     QString FLastErrorMessage;
     std::unique_ptr<QBuffer> FSendBuffer;
@@ -269,6 +308,8 @@ public:
 
     virtual TRestAction *CreateRestAction() = 0;
     virtual void EnqueueAction(TRestAction *AAction) = 0;
+    // Ends a queued action at once (TRestActionHandle::Abort).
+    virtual void AbortAction(TRestAction *AAction) = 0;
     virtual IRestResultPtr ExecuteAction(TRestAction *AAction) = 0;
     virtual bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) = 0;
     virtual void ClearCredentials() = 0;
@@ -336,6 +377,7 @@ public:
 
     TRestAction *CreateRestAction() override;
     void EnqueueAction(TRestAction *AAction) override;
+    void AbortAction(TRestAction *AAction) override;
     IRestResultPtr ExecuteAction(TRestAction *AAction) override;
     bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) override;
     void ClearCredentials() override;

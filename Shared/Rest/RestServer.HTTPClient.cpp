@@ -77,6 +77,8 @@ struct TvmHTTPClient::TRequest
     int MaxRedirects = 5;
     qint64 MaxResponseSize = 0;
     bool HasReceiveHandler = false;
+    // Numbers the component's requests, so a cancel reaches those started before it only.
+    quint64 Serial = 0;
     // A failure found before the transfer could start (bad URL, unreadable file).
     QString StartError;
 };
@@ -159,6 +161,9 @@ public:
     // Any thread: stops the transfer at once by shutting its sockets down, so a stalled
     // transfer does not wait for libcurl's next progress call; no later transfer starts.
     void Abort();
+    // Any thread: requests up to that serial end as aborted, the one under way at once;
+    // later requests run as usual.
+    void Cancel(quint64 AUpToSerial);
 
 private:
     static curl_socket_t OpenSocket(void *AUser, curlsocktype APurpose, curl_sockaddr *AAddress);
@@ -184,6 +189,9 @@ private:
     TTlsHop FTls;
     char FErrorBuffer[CURL_ERROR_SIZE] = {};
     std::atomic<bool> FStop{false};
+    std::atomic<quint64> FCancelledUpTo{0};
+    // Serial of the request whose transfer runs now, 0 between transfers.
+    std::atomic<quint64> FRunningSerial{0};
     // Sockets the handle holds open; a socket is closed only under this lock, so Abort never
     // shuts down a descriptor that was already reused elsewhere.
     std::mutex FSocketsMutex;
@@ -194,6 +202,24 @@ void TCurlHTTPClient::Abort()
 {
     std::lock_guard<std::mutex> lock(FSocketsMutex);
     FStop = true;
+    for (const curl_socket_t socket : FSockets) {
+#ifdef _WIN32
+        shutdown(socket, SD_BOTH);
+#else
+        shutdown(socket, SHUT_RDWR);
+#endif
+    }
+}
+
+void TCurlHTTPClient::Cancel(quint64 AUpToSerial)
+{
+    std::lock_guard<std::mutex> lock(FSocketsMutex);
+    if (AUpToSerial > FCancelledUpTo)
+        FCancelledUpTo = AUpToSerial;
+    const quint64 running = FRunningSerial;
+    if (running == 0 || running > AUpToSerial)
+        return;
+    // The pooled connection goes with the transfer; the next request opens a new one.
     for (const curl_socket_t socket : FSockets) {
 #ifdef _WIN32
         shutdown(socket, SD_BOTH);
@@ -297,7 +323,7 @@ int TCurlHTTPClient::SeekSource(void *AUser, curl_off_t AOffset, int AOrigin)
 int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t, curl_off_t)
 {
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
-    if (self->FStop.load()) {
+    if (self->FStop.load() || self->FRequest->Serial <= self->FCancelledUpTo.load()) {
         self->FAborted = true;
         return 1;
     }
@@ -317,6 +343,21 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         AError = ARequest.StartError;
         return nullptr;
     }
+    // Marked running under the sockets lock, so a cancel either sees the transfer or was in
+    // force before it, and is then seen here.
+    {
+        std::lock_guard<std::mutex> lock(FSocketsMutex);
+        if (ARequest.Serial <= FCancelledUpTo) {
+            AError = QStringLiteral("The request was aborted");
+            return nullptr;
+        }
+        FRunningSerial = ARequest.Serial;
+    }
+    struct TRunning
+    {
+        std::atomic<quint64> &Serial;
+        ~TRunning() { Serial = 0; }
+    } running{FRunningSerial};
     TvmHTTPClient::BuildHeaderLines(ARequest);
     QUrl url(ARequest.URL, QUrl::TolerantMode);
     QByteArray method = ARequest.Method;
@@ -417,10 +458,11 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         if (code != CURLE_OK) {
             if (FTooLarge) {
                 AError = QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize);
-            } else if (FAborted || FStop) {
+            } else if (FAborted || FStop || ARequest.Serial <= FCancelledUpTo) {
                 AError = QStringLiteral("The request was aborted");
             } else {
-                AError = FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+                AError =
+                    FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
             }
             return nullptr;
         }
@@ -460,6 +502,11 @@ TvmHTTPClient::TvmHTTPClient(QObject *AOwner)
     : QObject(AOwner), FHttpClient(std::make_unique<TCurlHTTPClient>(this)), FWorker(std::make_shared<TWorker>()),
       FContext(new QObject)
 {}
+
+void TvmHTTPClient::CancelRequests()
+{
+    FHttpClient->Cancel(FLastSerial);
+}
 
 TvmHTTPClient::~TvmHTTPClient()
 {
@@ -531,6 +578,7 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
     request->MaxRedirects = FMaxRedirects;
     request->MaxResponseSize = FMaxResponseSize;
     request->HasReceiveHandler = bool(OnReceiveData);
+    request->Serial = ++FLastSerial;
     return request;
 }
 

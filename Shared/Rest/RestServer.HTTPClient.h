@@ -75,6 +75,11 @@ public:
 
     TCurlHTTPClient *HTTPClient() const { return FHttpClient.get(); }
 
+    // Ends every request started so far: one still waiting for the worker never starts,
+    // one under way stops at once; each reports "The request was aborted" through the error
+    // event as usual. Requests started afterwards are not touched.
+    void CancelRequests();
+
     // Free for the owner; the action manager keeps the served request here.
     void *Tag = nullptr;
 
@@ -168,4 +173,6 @@ private:
     qint64 FMaxResponseSize = qint64(256) * 1024 * 1024;
     QList<TNameValuePair> FCustomHeaders;
     QStringList FAcceptedInvalidSLLCertificateHosts;
+    // The serial of the last request made; only the component's thread counts.
+    quint64 FLastSerial = 0;
 };

@@ -533,7 +533,7 @@ TEST_F(RestActionManagerTest, ClosedPortSynchronousAndQueued)
     TRestAction *action = nullptr;
     QList<IRestResultPtr> results;
     action = Manager->CreateRestAction();
-    TRestAction *returned = action->SetRestURI(u"/x"_s)->SetBusyManager(busy)->PostASync(
+    TRestActionHandle returned = action->SetRestURI(u"/x"_s)->SetBusyManager(busy)->PostASync(
         [&](const IRestResultPtr &AResult) { results.append(AResult); });
     EXPECT_EQ(returned, action);
     ASSERT_TRUE(WaitFor([&] { return !results.isEmpty(); }));
