@@ -1,6 +1,7 @@
 #include "Login.Form.h"
 
 #include "IvDictionary.h"
+#include "Shared.Base.Utils.h"
 #include "Shared.ManagerContainer.h"
 #include "Shared.TranslationManager.h"
 #include "uClient.MenuManager.h"
@@ -75,17 +76,6 @@ QString CurrentExceptionText()
     } catch (...) {
         return QStringLiteral("Unknown exception");
     }
-}
-
-// "-name" or "/name" among the parameters, in any case.
-bool FindCmdLineSwitch(const QStringList &AParams, const QString &ASwitch)
-{
-    for (const QString &param : AParams) {
-        if ((param.startsWith(QLatin1Char('-')) || param.startsWith(QLatin1Char('/'))) &&
-            param.mid(1).compare(ASwitch, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
 }
 
 // Settings of the program kind ("registry" values), user scope.
@@ -234,7 +224,7 @@ TServerAddress ParseServerAddress(const QString &AText)
     return address;
 }
 
-TfrmLogin::TfrmLogin(QWidget *AOwner) : TfrmLogin(QCoreApplication::arguments().mid(1), AOwner) {}
+TfrmLogin::TfrmLogin(QWidget *AOwner) : TfrmLogin(CmdLineArguments().mid(1), AOwner) {}
 
 TfrmLogin::TfrmLogin(const QStringList &AParams, QWidget *AOwner) : QDialog(AOwner)
 {

@@ -15,6 +15,8 @@ QStringList CmdLineArguments();
 void SetCmdLineArguments(const std::optional<QStringList> &AArguments);
 // Whether an argument is the switch: a leading "-" or "/", then the name in any case.
 bool FindCmdLineSwitch(const QString &ASwitch);
+// The same among the given parameters (without the program's name).
+bool FindCmdLineSwitch(const QStringList &AParams, const QString &ASwitch);
 
 // Sets the default locale to the user's and reloads the format settings from it; start-up
 // calls it once.
