@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's start-up and shutdown around the main window; main() calls AppMain once its
+// QApplication exists.
+
+// The start-up registrations of the libraries and the client, in link order: menu item
+// classes, themes, status-bar panels, action-menu items, the client's form classes, the
+// serialiser's classes, the locale.
+void InitializeClientUnits();
+// Their shutdown, in reverse order: form classes, the translation, websocket and callback
+// singletons, the registries and shared bitmaps.
+void FinalizeClientUnits();
+
+// The client's own form classes that menu actions name.
+void RegisterClientFormClasses();
+void UnregisterClientFormClasses();
+
+// The main block: start-up registrations, the manager container, one instance per user (a
+// second start tells the first and ends with 0), the main window and the event loop, then
+// shutdown in order. The exit code.
+int AppMain();
