@@ -27,6 +27,8 @@ TfrmSplash::TfrmSplash(QWidget *AOwner)
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Splash screen"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // Closing the splash must never end the program, even while the main window is not shown yet.
+    setAttribute(Qt::WA_QuitOnClose, false);
     QPalette Palette = palette();
     Palette.setColor(QPalette::Window, Qt::gray);
     setPalette(Palette);
