@@ -29,9 +29,6 @@ TfrmSplash::TfrmSplash(QWidget *AOwner)
     setAttribute(Qt::WA_TranslucentBackground);
     // Closing the splash must never end the program, even while the main window is not shown yet.
     setAttribute(Qt::WA_QuitOnClose, false);
-    QPalette Palette = palette();
-    Palette.setColor(QPalette::Window, Qt::gray);
-    setPalette(Palette);
     resize(537, 334);
 }
 
@@ -133,7 +130,6 @@ void TfrmSplash::mousePressEvent(QMouseEvent *AEvent)
 {
     if (isModal())
         reject();
-
     else
         QDialog::mousePressEvent(AEvent);
 }
