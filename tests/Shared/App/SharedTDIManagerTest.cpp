@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shared.ClientMenuManager.h"
 #include "Shared.Dialogs.h"
 #include "Shared.FormClassRegistry.h"
