@@ -1,6 +1,6 @@
 #include "Splash.Form.h"
 
-#include "uSplashHelper.h"
+#include "Shared.Base.Utils.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -32,14 +32,9 @@ TfrmSplash::TfrmSplash(QWidget *AOwner)
     resize(537, 334);
 }
 
-void TfrmSplash::ShowSplash()
+void TfrmSplash::ShowSplash(const QString &AImageFileName)
 {
-    ShowSplash(QCoreApplication::arguments(), SplashImageFileName());
-}
-
-void TfrmSplash::ShowSplash(const QStringList &AArguments, const QString &AImageFileName)
-{
-    if (FindCmdLineSwitch(QStringLiteral("ns"), AArguments) || FindCmdLineSwitch(QStringLiteral("am"), AArguments))
+    if (FindCmdLineSwitch(QStringLiteral("ns")) || FindCmdLineSwitch(QStringLiteral("am")))
         return;
     CloseSplash();
     auto *Form = new TfrmSplash();
@@ -48,7 +43,7 @@ void TfrmSplash::ShowSplash(const QStringList &AArguments, const QString &AImage
         return;
     if (const QScreen *Screen = QGuiApplication::primaryScreen())
         Form->move(Screen->availableGeometry().center() - Form->rect().center());
-    if (FindCmdLineSwitch(QStringLiteral("testsplash"), AArguments))
+    if (FindCmdLineSwitch(QStringLiteral("testsplash")))
         Form->ShowModalUntilClosed();
     else
         Form->ShowAndWaitUntilExposed();

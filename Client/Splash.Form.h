@@ -1,8 +1,9 @@
 #pragma once
 
+#include "uSplashHelper.h"
+
 #include <QDialog>
 #include <QImage>
-#include <QStringList>
 
 // The frameless, per-pixel translucent picture shown while the main window finishes its first
 // showing. At most one exists; ShowSplash makes it, CloseSplash frees it. Main thread only.
@@ -12,11 +13,10 @@ class TfrmSplash : public QDialog
 public:
     explicit TfrmSplash(QWidget *AOwner = nullptr);
 
-    // Shows the picture beside the executable unless the switch "ns" or "am" is given; with
-    // "testsplash" it is modal and the call returns when the user closes it (Escape or a click).
-    static void ShowSplash();
-    // The same with the program's arguments and the picture given, for tests.
-    static void ShowSplash(const QStringList &AArguments, const QString &AImageFileName);
+    // Shows the picture (by default "images/Splash-QOR3.png" beside the executable) unless the
+    // switch "ns" or "am" is given; with "testsplash" it is modal and the call returns when the
+    // user closes it (Escape or a click).
+    static void ShowSplash(const QString &AImageFileName = SplashImageFileName());
     // Frees the splash; nothing when there is none.
     static void CloseSplash();
     // The splash between ShowSplash and CloseSplash (hidden when it had no picture), else null.

@@ -131,14 +131,3 @@ bool LoadSplashImage(TfrmSplash *AForm, const QString &AFileName)
     AForm->SetPicture(Picture);
     return true;
 }
-
-bool FindCmdLineSwitch(const QString &ASwitch, const QStringList &AArguments)
-{
-    for (qsizetype I = 1; I < AArguments.size(); ++I) {
-        const QString &A = AArguments.at(I);
-        if (A.size() > 1 && (A.front() == u'-' || A.front() == u'/') &&
-            QStringView(A).mid(1).compare(ASwitch, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QString>
-#include <QStringList>
 
 class TfrmSplash;
 
@@ -69,6 +68,3 @@ QString SplashImageFileName();
 // which takes its size. False when there is no picture to show: the file is missing, or it
 // cannot be read as an image.
 bool LoadSplashImage(TfrmSplash *AForm, const QString &AFileName = SplashImageFileName());
-
-// True when an argument after the program's name is ASwitch behind a "-" or "/", in any case.
-bool FindCmdLineSwitch(const QString &ASwitch, const QStringList &AArguments);

@@ -1,3 +1,4 @@
+#include "Shared.Base.Utils.h"
 #include "Splash.Form.h"
 #include "SysUtils.h"
 #include "uSplashHelper.h"
@@ -32,8 +33,18 @@ bool HasWhitePixel(const QImage &AImage, int ALeft, int ATop, int ARight, int AB
 class SplashTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(Dir.isValid()); }
-    void TearDown() override { TfrmSplash::CloseSplash(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        Arguments({});
+    }
+    void TearDown() override
+    {
+        TfrmSplash::CloseSplash();
+        SetCmdLineArguments(std::nullopt);
+    }
+
+    static void Arguments(const QStringList &ASwitches) { SetCmdLineArguments(QStringList{u"app"_s} + ASwitches); }
 
     // A dark opaque picture whose top-left corner holds a half-transparent red and a fully
     // transparent grey block.
@@ -145,25 +156,6 @@ TEST(SplashHelperTest, LabelDefaults)
     EXPECT_EQ(InitLabelData(0).FontColor, 0);
 }
 
-TEST(SplashHelperTest, CommandLineSwitches)
-{
-    struct Case
-    {
-        QStringList Arguments;
-        bool Found;
-    };
-    const Case Cases[] = {
-        {{u"-ns"_s}, false}, // the program's own name is not an argument
-        {{u"app"_s, u"-ns"_s}, true}, {{u"app"_s, u"/NS"_s}, true},
-        {{u"app"_s, u"ns"_s}, false}, {{u"app"_s, u"-nsx"_s}, false},
-        {{u"app"_s, u"-"_s}, false},  {{u"app"_s, u"/x"_s, u"-Ns"_s}, true},
-    };
-    for (const Case &C : Cases) {
-        SCOPED_TRACE(C.Arguments.join(u' ').toStdString());
-        EXPECT_EQ(FindCmdLineSwitch(u"ns"_s, C.Arguments), C.Found);
-    }
-}
-
 TEST_F(SplashTest, LoadDrawsTheTextsIntoThePremultipliedPicture)
 {
     TfrmSplash Form;
@@ -193,7 +185,7 @@ TEST_F(SplashTest, NoPictureNoSplash)
     // A damaged picture goes the way of a missing one instead of breaking the start-up.
     for (const QString &Path : {Dir.filePath(QStringLiteral("missing.png")), Garbage}) {
         SCOPED_TRACE(Path.toStdString());
-        EXPECT_NO_THROW(TfrmSplash::ShowSplash({u"app"_s}, Path));
+        EXPECT_NO_THROW(TfrmSplash::ShowSplash(Path));
         ASSERT_NE(TfrmSplash::Current(), nullptr);
         EXPECT_FALSE(TfrmSplash::Current()->isVisible());
         EXPECT_TRUE(TfrmSplash::Current()->Picture().isNull());
@@ -214,13 +206,14 @@ TEST_F(SplashTest, SwitchesDecideWhetherAndHowItShows)
         TShown Shown;
     };
     const Case Cases[] = {
-        {{u"app"_s}, TShown::Modeless},
-        {{u"app"_s, u"-ns"_s}, TShown::None},
-        {{u"app"_s, u"/NS"_s}, TShown::None},
-        {{u"app"_s, u"-am"_s}, TShown::None},
-        {{u"app"_s, u"/testsplash"_s, u"-Am"_s}, TShown::None},
-        {{u"app"_s, u"/testsplash"_s}, TShown::Modal},
-        {{u"app"_s, u"-TestSplash"_s, u"testmode"_s}, TShown::Modal},
+        {{}, TShown::Modeless},
+        {{u"-ns"_s}, TShown::None},
+        {{u"/NS"_s}, TShown::None},
+        {{u"-am"_s}, TShown::None},
+        {{u"ns"_s, u"-nsx"_s}, TShown::Modeless},
+        {{u"/testsplash"_s, u"-Am"_s}, TShown::None},
+        {{u"/testsplash"_s}, TShown::Modal},
+        {{u"-TestSplash"_s, u"testmode"_s}, TShown::Modal},
     };
     const QString Path = WritePicture(537, 334);
     for (const Case &C : Cases) {
@@ -235,7 +228,8 @@ TEST_F(SplashTest, SwitchesDecideWhetherAndHowItShows)
                     QTest::keyClick(Modal, Qt::Key_Escape);
             });
         }
-        TfrmSplash::ShowSplash(C.Arguments, Path);
+        Arguments(C.Arguments);
+        TfrmSplash::ShowSplash(Path);
         TfrmSplash *Form = TfrmSplash::Current();
         switch (C.Shown) {
         case TShown::None:
@@ -270,7 +264,8 @@ TEST_F(SplashTest, ModalSplashClosesOnAClick)
         if (QWidget *Modal = QApplication::activeModalWidget())
             QTest::mouseClick(Modal, Qt::LeftButton);
     });
-    TfrmSplash::ShowSplash({u"app"_s, u"-testsplash"_s}, Path);
+    Arguments({u"-testsplash"_s});
+    TfrmSplash::ShowSplash(Path);
     ASSERT_NE(TfrmSplash::Current(), nullptr);
     EXPECT_FALSE(TfrmSplash::Current()->isVisible());
 }
@@ -278,9 +273,9 @@ TEST_F(SplashTest, ModalSplashClosesOnAClick)
 TEST_F(SplashTest, ShowingAgainReplacesTheSplash)
 {
     const QString Path = WritePicture();
-    TfrmSplash::ShowSplash({u"app"_s}, Path);
+    TfrmSplash::ShowSplash(Path);
     QPointer<TfrmSplash> First = TfrmSplash::Current();
-    TfrmSplash::ShowSplash({u"app"_s}, Path);
+    TfrmSplash::ShowSplash(Path);
     EXPECT_EQ(First, nullptr);
     EXPECT_NE(TfrmSplash::Current(), nullptr);
 }

@@ -38,7 +38,7 @@ void Save(const QImage &AImage, const char *AName)
 
 void SplashShots(const QString &APicture)
 {
-    TfrmSplash::ShowSplash({QStringLiteral("splash")}, APicture);
+    TfrmSplash::ShowSplash(APicture);
     TfrmSplash *Splash = TfrmSplash::Current();
     if (!Splash || !Splash->isVisible()) {
         std::fprintf(stderr, "no splash shown for %s\n", qPrintable(APicture));
