@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QObject>
+
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -20,6 +23,7 @@ public:
           FInvoke([AObject, AMethod](TArgs... AArgs) { (AObject->*AMethod)(AArgs...); })
     {
         StoreCode(AMethod);
+        StoreReceiver(AObject);
     }
 
     template <class T>
@@ -28,11 +32,15 @@ public:
           FInvoke([AObject, AMethod](TArgs... AArgs) { (AObject->*AMethod)(AArgs...); })
     {
         StoreCode(AMethod);
+        StoreReceiver(AObject);
     }
 
     // Whether the handler is set (a default-constructed one is not, and is never invoked).
     bool Assigned() const { return static_cast<bool>(FInvoke); }
     const void *Data() const { return FData; }
+    // The handler's object when it is a QObject, so a registry can drop the handler when
+    // the object is destroyed; else none.
+    QObject *Receiver() const { return FReceiver; }
 
     void Invoke(TArgs... AArgs) const
     {
@@ -56,8 +64,15 @@ private:
         std::memcpy(FCode, &AMethod, sizeof(TMethod));
     }
 
+    template <class T> void StoreReceiver(const T *AObject)
+    {
+        if constexpr (std::is_base_of_v<QObject, T>)
+            FReceiver = const_cast<T *>(AObject);
+    }
+
     const void *FData = nullptr;
     const std::type_info *FClass = nullptr;
+    QObject *FReceiver = nullptr;
     unsigned char FCode[2 * sizeof(void *)] = {};
     std::function<void(TArgs...)> FInvoke;
 };
@@ -86,6 +101,18 @@ public:
                 FHandlers.erase(it);
                 return;
             }
+        }
+    }
+
+    // Removes every registration of a handler bound to that object.
+    void RemoveObject(const void *AObject)
+    {
+        for (auto it = FHandlers.begin(); it != FHandlers.end();) {
+            if ((*it)->FHandler.Data() == AObject) {
+                (*it)->FRemoved = true;
+                it = FHandlers.erase(it);
+            } else
+                ++it;
         }
     }
 

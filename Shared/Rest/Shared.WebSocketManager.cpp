@@ -434,6 +434,14 @@ void TWebSocketManager::Subscribe(const QString &AChannel, const TWebSocketCallB
     if (AChannel.isEmpty())
         return;
     QMutexLocker locker(&UnitLock());
+    // Watched before the registry watches it too, so this runs first on destruction and
+    // still sees which channels the object's handlers held.
+    if (QObject *receiver = AHandler.Receiver(); receiver && !FWatched.contains(receiver)) {
+        FWatched.insert(receiver);
+        connect(
+            receiver, &QObject::destroyed, this, [this, receiver] { ReceiverDestroyed(receiver); },
+            Qt::DirectConnection);
+    }
     TRegistryLock registry(CallBackManager());
     const bool known = registry->HasChannel(AChannel);
     registry->RegisterCallBack(AChannel, AHandler);
@@ -451,6 +459,23 @@ void TWebSocketManager::Unsubscribe(const QString &AChannel, const TWebSocketCal
     registry->UnregisterCallBack(AChannel, AHandler);
     if (known && !registry->HasChannel(AChannel))
         FWSPClient->UnSubscribe(AChannel);
+}
+
+void TWebSocketManager::ReceiverDestroyed(const QObject *AReceiver)
+{
+    // Runs inside the object's destructor: nothing may escape.
+    try {
+        QMutexLocker locker(&UnitLock());
+        FWatched.remove(AReceiver);
+        TRegistryLock registry(CallBackManager());
+        const QStringList channels = registry->GetChannels();
+        registry->UnregisterObject(AReceiver);
+        for (const QString &channel : channels)
+            if (!registry->HasChannel(channel))
+                FWSPClient->UnSubscribe(channel);
+    } catch (const std::exception &error) {
+        qCWarning(lcChannel) << "removing a destroyed handler failed:" << error.what();
+    }
 }
 
 void TWebSocketManager::SendData(const QString &AText)

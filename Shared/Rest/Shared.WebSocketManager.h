@@ -4,6 +4,7 @@
 #include "Shared.CallBackManager.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -32,7 +33,8 @@ public:
     virtual void AddConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
     virtual void RemoveConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
     // Registers the handler; the channel is subscribed on the server when it is new. Pushed
-    // messages reach the handlers on the main thread.
+    // messages reach the handlers on the main thread. A handler whose object is a QObject is
+    // unsubscribed by itself when that object is destroyed.
     virtual void Subscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
     // Unregisters the handler; the channel is unsubscribed when its last handler goes.
     virtual void Unsubscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
@@ -75,12 +77,16 @@ private:
     void WSPClientConnect();
     void WSPClientDisconnect();
     void WSPClientEvent(const QString &AChannel, const QString &AText);
+    // Drops the handlers of a destroyed object and unsubscribes the channels left without one.
+    void ReceiverDestroyed(const QObject *AReceiver);
 
     std::unique_ptr<TWebSocketClient> FWebSocketClient;
     std::unique_ptr<TWSPClient> FWSPClient;
     TIdentificationMessageFunc FIdentificationMessage;
     std::unique_ptr<TMulticastEvent<QObject *>> FConnectEvents;
     std::unique_ptr<TMulticastEvent<QObject *>> FDisconnectEvents;
+    // The handlers' objects whose destruction this manager watches.
+    QSet<const QObject *> FWatched;
 };
 
 // The accessor: TWebSocketManager::Instance().

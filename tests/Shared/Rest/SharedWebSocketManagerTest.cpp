@@ -244,6 +244,43 @@ TEST_F(WebSocketManagerTest, ChannelEventsReachTheirHandlersInRegistrationOrderA
                                     u"a.second:Sentinel=end \u00e9"_s}));
 }
 
+// A form that subscribed and was freed without unsubscribing: its channel is unsubscribed
+// on the server, and the next event there reaches nobody.
+TEST_F(WebSocketManagerTest, AHandlersObjectDestroyedIsUnsubscribedAndNeverCalledAgain)
+{
+    class TForm : public QObject
+    {
+    public:
+        explicit TForm(QStringList &AJournal) : FJournal(AJournal) {}
+        void OnEvent(const QString &AChannel, const QString &AData)
+        {
+            FJournal << u"form:"_s + AChannel + u'=' + AData;
+        }
+
+    private:
+        QStringList &FJournal;
+    };
+    auto form = std::make_unique<TForm>(Journal);
+    auto manager = WebSocketManager();
+    manager->Subscribe(u"Milk"_s, {form.get(), &TForm::OnEvent});
+    manager->Subscribe(u"Feed"_s, {form.get(), &TForm::OnEvent});
+    manager->Subscribe(u"Feed"_s, A.First());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return Server.FramesOf(u"sgc@subscribe"_s).size() == 2; }));
+
+    form.reset();
+    Flush();
+    const QList<TChannelFrame> unsubscribes = Server.FramesOf(u"sgc@unsubscribe"_s);
+    ASSERT_EQ(unsubscribes.size(), 1);
+    EXPECT_EQ(unsubscribes[0].Channel, u"Milk"_s);
+    EXPECT_EQ(CallBackManager()->GetChannels(), QStringList{u"Feed"_s});
+
+    Server.SendEvent(u"Milk"_s, u"1"_s);
+    Server.SendEvent(u"Feed"_s, u"2"_s);
+    ASSERT_TRUE(WaitFor([&] { return !Journal.isEmpty(); }));
+    EXPECT_EQ(Journal, QStringList{u"a.first:Feed=2"_s});
+}
+
 TEST_F(WebSocketManagerTest, SendDataWritesUtf8AsBase64LinesOf76Characters)
 {
     ConnectToServer();
