@@ -87,13 +87,6 @@ using TStandardQueryParams = std::set<TStandardQueryParam>;
 
 using TNullableInt64 = VMNullable<qint64>;
 
-// Raised by a dictionary or list on misuse ("Duplicates not allowed").
-class EListError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 // Query parameters of one request: keys compared case-sensitively, enumerated in hash order.
 class IQueryParams
 {

@@ -505,6 +505,7 @@ void TWebSocketManager::WSPClientConnect()
             FWSPClient->WriteData(FIdentificationMessage());
         if (FConnectEvents)
             FConnectEvents->Invoke(this);
+        emit Connected();
     } catch (const std::exception &error) {
         qCWarning(lcChannel) << "connect handler failed:" << error.what();
     }
@@ -516,6 +517,7 @@ void TWebSocketManager::WSPClientDisconnect()
         QMutexLocker locker(&UnitLock());
         if (FDisconnectEvents)
             FDisconnectEvents->Invoke(this);
+        emit Disconnected();
     } catch (const std::exception &error) {
         qCWarning(lcChannel) << "disconnect handler failed:" << error.what();
     }

@@ -14,14 +14,16 @@
 using TIdentificationMessageFunc = std::function<QString()>;
 
 // The client's websocket push channel to the server. Main thread only: the connection's
-// events are handled there, and so are all callers in this program.
-class IWebSocketManager
+// events are handled there, and so are all callers in this program. A QObject, so widgets
+// connect to its Connected and Disconnected signals.
+class IWebSocketManager : public QObject
 {
+    Q_OBJECT
 public:
-    // procedure(Sender: TObject) of object; the sender is the manager.
-    using TNotifyEvent = TMethodPointer<QObject *>;
+    // The sender is the manager.
+    using TNotifyEvent = ::TNotifyEvent;
 
-    virtual ~IWebSocketManager() = default;
+    ~IWebSocketManager() override = default;
 
     // Connects to ws://AHost:APort/AParameters (wss:// with TLS 1.3 when AUseTLS) and keeps
     // reconnecting every 5 seconds after a drop or a failed attempt until Disconnect.
@@ -43,12 +45,17 @@ public:
     virtual QString NewCallBackId() = 0;
     // The connection id of the server's session message while active, else empty.
     virtual QString GetClientGuid() = 0;
+
+signals:
+    // Main thread, right after the connect events and the disconnect events.
+    void Connected();
+    void Disconnected();
 };
 
 class TWebSocketClient;
 class TWSPClient;
 
-class TWebSocketManager : public QObject, public IWebSocketManager
+class TWebSocketManager : public IWebSocketManager
 {
     Q_OBJECT
 

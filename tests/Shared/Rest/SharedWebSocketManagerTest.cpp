@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 
 using namespace Qt::StringLiterals;
@@ -222,6 +223,20 @@ TEST_F(WebSocketManagerTest, RemovedConnectionEventsNoLongerFire)
     manager->Disconnect();
     ASSERT_TRUE(WaitFor([&] { return Journal.size() == 6; }));
     EXPECT_EQ(Journal.last(), u"a.disconnect"_s);
+}
+
+TEST_F(WebSocketManagerTest, ConnectedAndDisconnectedAreAlsoSignals)
+{
+    auto manager = WebSocketManager();
+    QSignalSpy connected(manager.get(), &IWebSocketManager::Connected);
+    QSignalSpy disconnected(manager.get(), &IWebSocketManager::Disconnected);
+    manager->AddConnectionEvents(A.Connected(), A.Disconnected());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return connected.count() == 1; }));
+    EXPECT_EQ(Journal, QStringList{u"a.connect"_s}) << "the events come first";
+    manager->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return disconnected.count() == 1; }));
+    EXPECT_EQ(connected.count(), 1);
 }
 
 TEST_F(WebSocketManagerTest, ChannelEventsReachTheirHandlersInRegistrationOrderAndNothingElse)

@@ -1,5 +1,8 @@
 #pragma once
 
+// The event vocabulary of the whole program: handlers bound to an object and a method (or to
+// any callable), multicast events over them, and the notify event every layer shares.
+
 #include <QObject>
 
 #include <cstring>
@@ -11,11 +14,22 @@
 
 // A handler bound to one object and one of its methods. Two handlers are equal when they
 // name the same object and the same method, so a caller can remove a handler it added by
-// building it again from the same object and method.
+// building it again from the same object and method. A handler made from any other callable
+// (a lambda) is equal only to its own copies.
 template <class... TArgs> class TMethodPointer
 {
 public:
     TMethodPointer() = default;
+    TMethodPointer(std::nullptr_t) {}
+
+    template <class F>
+    requires(std::is_invocable_v<F &, TArgs...> && !std::is_same_v<std::remove_cvref_t<F>, TMethodPointer>)
+        TMethodPointer(F AFunc)
+        : FInvoke(std::move(AFunc))
+    {
+        if (FInvoke)
+            FIdentity = std::make_shared<const char>('\0');
+    }
 
     template <class T>
     TMethodPointer(T *AObject, void (T::*AMethod)(TArgs...))
@@ -37,6 +51,7 @@ public:
 
     // Whether the handler is set (a default-constructed one is not, and is never invoked).
     bool Assigned() const { return static_cast<bool>(FInvoke); }
+    explicit operator bool() const { return Assigned(); }
     const void *Data() const { return FData; }
     // The handler's object when it is a QObject, so a registry can drop the handler when
     // the object is destroyed; else none.
@@ -47,11 +62,14 @@ public:
         if (FInvoke)
             FInvoke(AArgs...);
     }
+    void operator()(TArgs... AArgs) const { Invoke(AArgs...); }
 
     friend bool operator==(const TMethodPointer &A, const TMethodPointer &B)
     {
         if (!A.Assigned() || !B.Assigned())
             return A.Assigned() == B.Assigned();
+        if (A.FIdentity || B.FIdentity)
+            return A.FIdentity == B.FIdentity;
         return A.FData == B.FData && *A.FClass == *B.FClass && std::memcmp(A.FCode, B.FCode, sizeof(FCode)) == 0;
     }
 
@@ -73,6 +91,8 @@ private:
     const void *FData = nullptr;
     const std::type_info *FClass = nullptr;
     QObject *FReceiver = nullptr;
+    // Set for a handler made from a callable: what its copies share.
+    std::shared_ptr<const char> FIdentity;
     unsigned char FCode[2 * sizeof(void *)] = {};
     std::function<void(TArgs...)> FInvoke;
 };
@@ -144,3 +164,6 @@ private:
 
     std::vector<std::shared_ptr<TEntry>> FHandlers;
 };
+
+// procedure(Sender: TObject) of object: the notify event of every layer.
+using TNotifyEvent = TMethodPointer<QObject *>;
