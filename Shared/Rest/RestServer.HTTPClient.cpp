@@ -135,6 +135,11 @@ CURLcode SslContextFunction(CURL *, void *ASslContext, void *AUserData)
     return CURLE_OK;
 }
 
+bool IsIdempotent(const QByteArray &AMethod)
+{
+    return AMethod == "GET" || AMethod == "HEAD" || AMethod == "OPTIONS" || AMethod == "TRACE";
+}
+
 bool IsRedirect(long AStatus)
 {
     return AStatus == 301 || AStatus == 302 || AStatus == 303 || AStatus == 307 || AStatus == 308;
@@ -153,6 +158,8 @@ public:
         curl_easy_setopt(FHandle, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
         curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETDATA, this);
+        // One kept-alive connection per component: a fresh one replaces it instead of joining it.
+        curl_easy_setopt(FHandle, CURLOPT_MAXCONNECTS, 1L);
     }
     ~TCurlHTTPClient() { curl_easy_cleanup(FHandle); }
 
@@ -401,7 +408,11 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &FTls);
         // A connection or session that skipped verification must never serve a later request.
-        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(FTls.Permitted));
+        // A request that is not idempotent never goes out on a kept-alive connection: libcurl
+        // repeats a request whose reused connection died before the reply, and the server may
+        // have acted on the first one; a fresh connection is never repeated, and cannot have
+        // been dropped by the server while it sat idle.
+        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(FTls.Permitted || !IsIdempotent(method)));
         curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(FTls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!FTls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
