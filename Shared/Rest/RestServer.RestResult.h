@@ -73,6 +73,10 @@ public:
 // The system's own text for an HTTP status code (not the server's reason phrase).
 QString GetHTTPStatusText(int ACode);
 
+// The output size reserved before inflating: what the body can become by its length (a gzip
+// trailer's claim counts only that far), at least 4 KiB, at most AMaxSize + 1; it grows from there.
+qint64 InflateInitialSize(const QByteArray &AInput, int AWindowBits, qint64 AMaxSize);
+
 // Inflates a zlib (15), raw deflate (-15) or gzip (31) stream, by zlib window bits, into AOutput.
 // Throws EZDecompressionError on corrupt or truncated data and on output beyond AMaxSize.
 void InflateBytes(const QByteArray &AInput, int AWindowBits, QByteArray &AOutput,
