@@ -1,5 +1,6 @@
 #include "velMulDiv.h"
 
+#include <cmath>
 #include <cstdint>
 
 int MulDiv(int Number, int Numerator, int Denominator)
@@ -18,4 +19,10 @@ int MulDiv(int Number, int Numerator, int Denominator)
     if (result > INT32_MAX || result < -INT32_MAX)
         return -1;
     return static_cast<int>(result);
+}
+
+int RoundHalfToEven(double Value)
+{
+    // nearbyint follows the default rounding mode, which rounds halves to even.
+    return static_cast<int>(std::nearbyint(Value));
 }

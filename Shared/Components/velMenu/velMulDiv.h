@@ -4,3 +4,6 @@
 // integer with halves away from zero. A zero denominator or a result outside 32 bits gives -1,
 // as the original platform's routine does.
 int MulDiv(int Number, int Numerator, int Denominator);
+
+// The nearest integer, halves to the even neighbour (4.5 gives 4, 5.5 gives 6).
+int RoundHalfToEven(double Value);

@@ -71,3 +71,10 @@ TEST(Rect, RightAndBottomAreExclusive)
     EXPECT_EQ(r, QRectToRect(q));
     EXPECT_TRUE(TRect(5, 5, 5, 9).IsEmpty());
 }
+
+TEST(MulDiv, RoundHalfToEvenTakesTheEvenNeighbourOfAHalf)
+{
+    const std::pair<double, int> cases[] = {{4.5, 4}, {5.5, 6}, {-4.5, -4}, {127.5, 128}, {4.49, 4}, {240 * 0.9, 216}};
+    for (const auto &[value, expected] : cases)
+        EXPECT_EQ(expected, RoundHalfToEven(value)) << value;
+}

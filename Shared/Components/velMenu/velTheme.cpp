@@ -1,0 +1,67 @@
+#include "velTheme.h"
+
+#include "velClasses.h"
+
+namespace {
+
+QList<const TvelThemeClass *> &Registry()
+{
+    static QList<const TvelThemeClass *> registry;
+    return registry;
+}
+
+} // namespace
+
+QString TvelThemeClass::ColorSchemeExists(const QString &AColorScheme) const
+{
+    const int index = ColorSchemeIndex(AColorScheme);
+    return ColorScheme(index >= 0 ? index : 0);
+}
+
+int TvelThemeClass::ColorSchemeIndex(const QString &AColorScheme) const
+{
+    for (int i = 0; i < ColorSchemesCount(); ++i)
+        if (SameTextAscii(ColorScheme(i), AColorScheme))
+            return i;
+    return -1;
+}
+
+void RegisterTheme(const TvelThemeClass &AThemeClass)
+{
+    if (!Registry().contains(&AThemeClass))
+        Registry().append(&AThemeClass);
+}
+
+const TvelThemeClass &FindThemeClass(const QString &AName)
+{
+    const auto &registry = Registry();
+    if (registry.isEmpty())
+        RaiseListIndexError(0);
+    for (const TvelThemeClass *themeClass : registry)
+        if (themeClass->ClassName() == AName)
+            return *themeClass;
+    return *registry.first();
+}
+
+std::unique_ptr<TvelTheme> CreateTheme(const QString &AThemeName, const QString &AColorScheme)
+{
+    return FindThemeClass(AThemeName).Create(AColorScheme);
+}
+
+QList<const TvelThemeClass *> RegisteredThemes()
+{
+    return Registry();
+}
+
+void RegisterThemes()
+{
+    // Each theme joins here, in this order, as its unit is built: TvelThemeDefault,
+    // TvelThemeVelmora, TvelThemeCablix, TvelThemeFernholt, TvelThemeQOR, TvelThemeQuintrel,
+    // TvelThemeMorvane, e.g. RegisterTheme(ThemeClass<TvelThemeDefault>()). Until the default
+    // theme is here, an unknown name falls back to the first theme registered.
+}
+
+void FinalizeThemes()
+{
+    Registry().clear();
+}
