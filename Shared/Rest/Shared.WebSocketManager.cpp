@@ -22,6 +22,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Handler failures are warnings; failed handshakes are quiet unless switched on:
+// QT_LOGGING_RULES="velmora.channel.info=true".
 Q_LOGGING_CATEGORY(lcChannel, "velmora.channel", QtWarningMsg)
 
 // The sub-protocol token of the server's channel protocol.
@@ -101,8 +103,14 @@ public:
         // Certificate errors are never ignored: the handshake fails and the watchdog retries.
         QObject::connect(&FSocket, &QWebSocket::sslErrors, &FSocket, [](const QList<QSslError> &AErrors) {
             for (const QSslError &error : AErrors)
-                qCDebug(lcChannel) << "TLS verification failed:" << error.errorString();
+                qCInfo(lcChannel) << "TLS verification failed:" << error.errorString();
         });
+        // Every refused or failed handshake, for whoever switches the category on.
+        QObject::connect(&FSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &FSocket,
+                         [this](QAbstractSocket::SocketError) {
+                             qCInfo(lcChannel).noquote() << "connecting to" << FOpenedUrl.toString(QUrl::RemoveUserInfo)
+                                                         << "failed:" << FSocket.errorString();
+                         });
     }
 
     ~TWebSocketClient()

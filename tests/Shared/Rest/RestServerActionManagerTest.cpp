@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "RestActionManagerFixture.h"
 #include "uMultipartFormData.h"
 
@@ -976,6 +977,75 @@ TEST_F(RestActionManagerTest, AnUploadAfterTheIdleConnectionWasDroppedSucceedsAt
     EXPECT_TRUE(results[0]->GetSuccessful()) << results[0]->GetContent().toStdString();
     const auto requests = Server.Requests();
     EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto &r) { return r.Method == u"POST"; }), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The result still reads "Unable to connect to server." with status 0; beside that it says
+// what the transport met, so a person can act on it.
+TEST_F(RestActionManagerTest, TheTransportsOwnErrorReachesTheFailedResult)
+{
+    TStandinHttpServer secure(true);
+    const struct
+    {
+        const char *Name;
+        QString Proto;
+        int Port;
+        int Code;
+        QString Text;
+    } cases[] = {
+        {"closed port", u"http://"_s, ClosedPort(), 7, u"Couldn't connect"_s},
+        {"untrusted certificate", u"https://"_s, secure.Port(), 60, u"certificate"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Point(*Manager, c.Port, c.Proto);
+        ServerErrors.clear();
+        QList<IRestResultPtr> results;
+        IRestResultPtr result;
+        Manager->CreateRestAction()->SetRestURI(u"/x"_s)->Get(result);
+        results.append(result);
+        Manager->CreateRestAction()->SetRestURI(u"/x"_s)->GetASync(
+            [&](const IRestResultPtr &AResult) { results.append(AResult); });
+        ASSERT_TRUE(WaitFor([&] { return results.size() == 2 && PoolIsIdle(); }));
+        for (const IRestResultPtr &r : results) {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->GetContent(), u"Unable to connect to server."_s);
+            EXPECT_EQ(r->GetHTTPStatus(), 0);
+            EXPECT_EQ(r->GetTransportErrorCode(), c.Code);
+            EXPECT_TRUE(r->GetTransportError().contains(c.Text, Qt::CaseInsensitive))
+                << r->GetTransportError().toStdString();
+        }
+        EXPECT_EQ(ServerErrors, QList<int>{0}) << "the queued one; the out-result form routes nothing";
+    }
+    EXPECT_TRUE(secure.Requests().isEmpty());
+}
+
+// Failed transfers go to our logging category, quiet until switched on, and never with the
+// credentials of the request.
+TEST_F(RestActionManagerTest, FailedTransfersAreLoggedOnRequestWithoutCredentials)
+{
+    Manager->SetPort(ClosedPort());
+    const auto fail = [this] {
+        IRestResultPtr result;
+        Manager->CreateRestAction()->SetRestURI(u"/vms"_s)->SetContentJson(u"{}"_s)->Post(result);
+    };
+    {
+        TLogCapture quiet{QString()};
+        fail();
+        EXPECT_TRUE(quiet.Of(u"velmora.transport"_s).isEmpty()) << quiet.Lines().join(u'\n').toStdString();
+    }
+    TLogCapture log(u"velmora.transport.info=true"_s);
+    fail();
+    const QStringList lines = log.Of(u"velmora.transport"_s);
+    ASSERT_EQ(lines.size(), 1) << log.Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"POST"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"/restapi/vms"_s));
+    EXPECT_TRUE(lines[0].contains(u"(code 7)"_s));
+    for (const QString &secret : {u"milk"_s, u"Authorization"_s, u"ZmFybWVyOm1pbGs"_s})
+        EXPECT_FALSE(lines[0].contains(secret)) << lines[0].toStdString();
 }
 
 } // namespace

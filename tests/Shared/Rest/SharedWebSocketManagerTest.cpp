@@ -1,5 +1,6 @@
 #include "Shared.WebSocketManager.h"
 
+#include "LogCapture.h"
 #include "StandinChannelServer.h"
 #include "SysUtils.h"
 
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTcpServer>
 
 using namespace Qt::StringLiterals;
 
@@ -294,6 +296,22 @@ TEST_F(WebSocketManagerTest, AHandlersObjectDestroyedIsUnsubscribedAndNeverCalle
     Server.SendEvent(u"Feed"_s, u"2"_s);
     ASSERT_TRUE(WaitFor([&] { return !Journal.isEmpty(); }));
     EXPECT_EQ(Journal, QStringList{u"a.first:Feed=2"_s});
+}
+
+// A refused handshake is written to our logging category once it is switched on.
+TEST_F(WebSocketManagerTest, ARefusedHandshakeIsLogged)
+{
+    TLogCapture log(u"velmora.channel.info=true"_s);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const int port = closed.serverPort();
+    closed.close();
+    WebSocketManager()->Connect(u"127.0.0.1"_s, port, u"restapi"_s, nullptr, false);
+    ASSERT_TRUE(WaitFor([&] { return !log.Of(u"velmora.channel"_s).isEmpty(); }));
+    const QString line = log.Of(u"velmora.channel"_s).first();
+    EXPECT_TRUE(line.contains(u"ws://127.0.0.1:%1/restapi"_s.arg(port))) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"refused"_s, Qt::CaseInsensitive)) << line.toStdString();
+    WebSocketManager()->Disconnect();
 }
 
 TEST_F(WebSocketManagerTest, SendDataWritesUtf8AsBase64LinesOf76Characters)
