@@ -8,8 +8,10 @@
 #include "Shared.TDITabControl.h"
 #include "Shared.TranslationManager.h"
 #include "Shared.WebSocketManager.h"
+#include "Splash.Form.h"
 #include "SysUtils.Format.h"
 #include "fClient.Menu.h"
+#include "uClient.BusyManager.h"
 #include "uClient.ColorText.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.TDIManager.h"
@@ -261,7 +263,7 @@ bool TfrmClientMain::FormShow()
     setWindowTitle(Translate("Client App"));
     if (FTestMode)
         setWindowTitle(QStringLiteral("%1 [%2]").arg(windowTitle(), QStringLiteral("TESTMODE")));
-    // The splash screen shows from here until the company layout is loaded.
+    TfrmSplash::ShowSplash();
     tmrOpenMenuDelay->start();
     velLookAndFeelController->SetBlend(false);
     // Without any theme registered there is nothing to choose from.
@@ -269,6 +271,7 @@ bool TfrmClientMain::FormShow()
         velLookAndFeelController->SetTheme(QStringLiteral("TvelThemeQOR"));
     SetVersionInfo();
     LoadCompanyLayout();
+    TfrmSplash::CloseSplash();
     showMaximized();
     raise();
     activateWindow();

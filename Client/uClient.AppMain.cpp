@@ -12,6 +12,7 @@
 #include "fClient.Menu.h"
 #include "uClient.RegisterManagers.h"
 #include "uClient.SingleInstance.h"
+#include "uClient.Style.ZUQ.h"
 #include "uQOR.Global.h"
 #include "uRestObjects.Registration.h"
 #include "velActionMenu.h"
@@ -43,11 +44,13 @@ void InitializeClientUnits()
     RegisterDataClasses();
     RegisterRestObjectClasses();
     RegisterClientFormClasses();
+    RegisterQORStylePainter();
     InitializeUserLocale();
 }
 
 void FinalizeClientUnits()
 {
+    UnregisterQORStylePainter();
     UnregisterClientFormClasses();
     TTranslationManager::ReleaseInstance();
     TWebSocketManager::ReleaseInstance();

@@ -4,11 +4,11 @@
 // QApplication exists.
 
 // The start-up registrations of the libraries and the client, in link order: menu item
-// classes, themes, status-bar panels, action-menu items, the client's form classes, the
-// serialiser's classes, the locale.
+// classes, themes, status-bar panels, action-menu items, the serialiser's classes, the client's
+// form classes, the look-and-feel painter (the QApplication must exist), the locale.
 void InitializeClientUnits();
-// Their shutdown, in reverse order: form classes, the translation, websocket and callback
-// singletons, the registries and shared bitmaps.
+// Their shutdown, in reverse order: the painter, the form classes, the translation, websocket
+// and callback singletons, the registries and shared bitmaps.
 void FinalizeClientUnits();
 
 // The client's own form classes that menu actions name.

@@ -6,6 +6,7 @@
 #include "uClient.ModuleManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
+#include "uClient.StyleManager.h"
 #include "uClient.TDIManager.h"
 
 void RegisterManagers()
@@ -17,6 +18,6 @@ void RegisterManagers()
     RegisterModuleManager(container);
     RegisterBusyManager(container);
     RegisterRestActionManager(container);
-    // The style manager joins here, last, once its unit is in.
+    RegisterStyleManager(container);
     container.Build();
 }
