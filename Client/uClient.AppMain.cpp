@@ -62,7 +62,7 @@ void FinalizeClientUnits()
     UnregisterMenuEditorClasses();
 }
 
-int AppMain()
+int AppMain(const std::function<void(TfrmClientMain *)> &AOnMainForm)
 {
     InitializeClientUnits();
     CreateManagerContainer();
@@ -86,6 +86,8 @@ int AppMain()
                      Qt::QueuedConnection);
     QObject::connect(&instance, &TSingleInstance::Activated, mainForm,
                      [mainForm] { ActivateApplicationWindow(mainForm); });
+    if (AOnMainForm)
+        AOnMainForm(mainForm);
     int exitCode = 0;
     if (!mainForm->Terminated()) {
         QMetaObject::invokeMethod(

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class TfrmClientMain;
+
 // The program's start-up and shutdown around the main window; main() calls AppMain once its
 // QApplication exists.
 
@@ -17,5 +21,6 @@ void UnregisterClientFormClasses();
 
 // The main block: start-up registrations, the manager container, one instance per user (a
 // second start tells the first and ends with 0), the main window and the event loop, then
-// shutdown in order. The exit code.
-int AppMain();
+// shutdown in order. The exit code. AOnMainForm, when given, sees the main window as soon as it
+// is made (tools that watch the program use it).
+int AppMain(const std::function<void(TfrmClientMain *)> &AOnMainForm = {});
