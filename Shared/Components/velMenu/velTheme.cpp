@@ -1,6 +1,11 @@
 #include "velTheme.h"
 
 #include "velClasses.h"
+#include "velThemeFernholt.h"
+#include "velThemeQOR.h"
+#include "velThemeVelmora.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -11,6 +16,11 @@ QList<const TvelThemeClass *> &Registry()
 }
 
 } // namespace
+
+const IvelThemedControl *ThemedControl(const QWidget *AWidget)
+{
+    return dynamic_cast<const IvelThemedControl *>(AWidget);
+}
 
 QString TvelThemeClass::ColorSchemeExists(const QString &AColorScheme) const
 {
@@ -55,10 +65,10 @@ QList<const TvelThemeClass *> RegisteredThemes()
 
 void RegisterThemes()
 {
-    // Each theme joins here, in this order, as its unit is built: TvelThemeDefault,
-    // TvelThemeVelmora, TvelThemeCablix, TvelThemeFernholt, TvelThemeQOR, TvelThemeQuintrel,
-    // TvelThemeMorvane, e.g. RegisterTheme(ThemeClass<TvelThemeDefault>()). Until the default
-    // theme is here, an unknown name falls back to the first theme registered.
+    // The first registered theme is the one an unknown name falls back to.
+    RegisterTheme(ThemeClass<TvelThemeVelmora>());
+    RegisterTheme(ThemeClass<TvelThemeFernholt>());
+    RegisterTheme(ThemeClass<TvelThemeQOR>());
 }
 
 void FinalizeThemes()

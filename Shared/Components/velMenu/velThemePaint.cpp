@@ -1,0 +1,122 @@
+#include "velThemePaint.h"
+
+#include "velMulDiv.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr TColor TileTextColor = clWhite;
+constexpr TColor BadgeColor = 0x2898F8;
+
+// A disabled element's image: grey from the image's luminance, lifted towards white, with the
+// image's own transparency.
+QImage Greyed(const QImage &AImage)
+{
+    QImage image = AImage.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const int grey = 128 + qGray(p) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(p));
+        }
+    }
+    return image;
+}
+
+QImage ListImage(const TvelImageList *AImages, int AIndex, bool AEnabled)
+{
+    if (!AImages || AIndex < 0 || AIndex >= AImages->Count())
+        return QImage();
+    const QImage image = AImages->Image(AIndex);
+    return AEnabled ? image : Greyed(image);
+}
+
+} // namespace
+
+int ScaledSize(const TvelCanvas &ACanvas, int ASize)
+{
+    return MulDiv(ASize, ACanvas.Ppi(), 96);
+}
+
+void DrawListImage(TvelCanvas &ACanvas, const TvelImageList *AImages, int AIndex, int X, int Y, bool AEnabled)
+{
+    ACanvas.Draw(X, Y, ListImage(AImages, AIndex, AEnabled));
+}
+
+void StretchListImage(TvelCanvas &ACanvas, const TvelImageList *AImages, int AIndex, const TRect &ARect, bool AEnabled)
+{
+    ACanvas.StretchDraw(ARect, ListImage(AImages, AIndex, AEnabled));
+}
+
+void SelectTileFont(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData)
+{
+    ACanvas.Brush.Style = bsClear;
+    ACanvas.Font.Size = APaintData.FontSize;
+    ACanvas.Font.Style = APaintData.FontStyle;
+    ACanvas.Font.Name = APaintData.FontName;
+}
+
+void PaintTileNumber(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData, const TRect &ABox, TColor AColor)
+{
+    ACanvas.Font.Color = AColor;
+    TRect box = ABox;
+    ACanvas.DrawText(QString::number(APaintData.MenuNumber) + u'.', box, DT_SINGLELINE | DT_NOPREFIX);
+}
+
+void PaintTileCaptionAndPicture(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData, const TRect &ABody,
+                                int APictureSize)
+{
+    const auto [L, T, R, B] = ABody;
+    const int h = ACanvas.TextHeight(QStringLiteral("Wp"));
+    if (APaintData.ShowMenuCaptions) {
+        ACanvas.Font.Color = TileTextColor;
+        constexpr unsigned flags = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS;
+        TRect measured(L + 2, T, R - 2, B - 8);
+        const int hc = ACanvas.DrawText(APaintData.Caption, measured, flags | DT_CALCRECT);
+        TRect box(L + 2, B - 8 - hc, R - 2, B - 8);
+        ACanvas.DrawText(APaintData.Caption, box, flags);
+    }
+    if (!APaintData.ShowMenuImages || APictureSize <= 0)
+        return;
+    TRect p(L, T + 8, R, B);
+    if (APaintData.ShowMenuCaptions)
+        p.Bottom = B - 8 - (2 * h + 4);
+    const int s = APictureSize;
+    if (p.Height() >= s) {
+        p.Top += (p.Height() - s) / 2;
+        p.Left += (p.Width() - s) / 2;
+        p.Right = p.Left + s;
+        p.Bottom = p.Top + s;
+    } else if (!APaintData.Picture.isNull()) {
+        const int side = p.Height();
+        p.Left += (p.Width() - side) / 2;
+        p.Right = p.Left + side;
+    }
+    ACanvas.StretchDraw(p, APaintData.Picture);
+}
+
+void PaintTileBadge(TvelCanvas &ACanvas, const TRect &ABody)
+{
+    const TRect d(ABody.Right - 35, ABody.Top, ABody.Right, ABody.Top + 25);
+    ACanvas.Brush.Style = bsSolid;
+    ACanvas.Pen.Style = psSolid;
+    ACanvas.Brush.Color = BadgeColor;
+    ACanvas.Pen.Color = BadgeColor;
+    ACanvas.RoundRect(d, 30, 30);
+    ACanvas.FillRect(TRect(d.Left, d.Top, d.Left + 15, d.Top + 10));
+    ACanvas.FillRect(TRect(d.Right - 15, d.Bottom - 10, d.Right, d.Bottom));
+}
+
+void PaintShadedSubMenuArrow(TvelCanvas &ACanvas, const TRect &AItemRect, bool AEnabled)
+{
+    static constexpr TColor Enabled[] = {0xC57E6A, 0x926356, 0x73544A, 0x5A4640};
+    static constexpr TColor Disabled[] = {0x87807D, 0xA7A7A7, 0x8E8E8E, 0x818181};
+    const TColor *colors = AEnabled ? Enabled : Disabled;
+    const int cy = (AItemRect.Top + AItemRect.Bottom) / 2;
+    // Column i runs 3 - i pixels above and below the centre.
+    for (int i = 0; i < 4; ++i)
+        for (int y = cy - (3 - i); y <= cy + (3 - i); ++y)
+            ACanvas.SetPixel(AItemRect.Right - 11 + i, y, colors[i]);
+}

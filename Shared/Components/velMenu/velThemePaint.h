@@ -1,0 +1,35 @@
+#pragma once
+
+#include "velCanvas.h"
+#include "velMenuConsts.h"
+#include "velRect.h"
+
+// Pieces of painting that several themes share: sizes scaled to the device, images of a list
+// drawn greyed for disabled elements, the parts of a coloured tile, the shaded sub-menu arrow.
+
+// A design size at the canvas device's pixels per inch (96 is the design density).
+int ScaledSize(const TvelCanvas &ACanvas, int ASize);
+
+// Image AIndex of AImages at (X, Y), greyed when not AEnabled; nothing without a list or for
+// an index not in it.
+void DrawListImage(TvelCanvas &ACanvas, const TvelImageList *AImages, int AIndex, int X, int Y, bool AEnabled);
+// The same image stretched into ARect.
+void StretchListImage(TvelCanvas &ACanvas, const TvelImageList *AImages, int AIndex, const TRect &ARect, bool AEnabled);
+
+// The caption font of a tile from the paint record, with a clear brush: the texts of a tile
+// are drawn without background.
+void SelectTileFont(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData);
+// The tile's number followed by "." in ABox, on one line from the box's top-left corner.
+void PaintTileNumber(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData, const TRect &ABox, TColor AColor);
+// The white caption of a tile on a base line 8 pixels above ABody's bottom, centred and wrapped
+// at word boundaries, growing upwards with its lines; then, when APictureSize is above 0, the
+// picture in an APictureSize square centred between 8 pixels below the top and the caption's
+// room of two lines (a square as high as that area when it is lower).
+void PaintTileCaptionAndPicture(TvelCanvas &ACanvas, const TvelItemPaintData &APaintData, const TRect &ABody,
+                                int APictureSize);
+// The orange badge 35 x 25 at ABody's top-right corner, round at its top-right and bottom-left.
+void PaintTileBadge(TvelCanvas &ACanvas, const TRect &ABody);
+
+// A small right arrow drawn column by column in four shades, 8 to 11 pixels left of the item's
+// right edge and vertically centred.
+void PaintShadedSubMenuArrow(TvelCanvas &ACanvas, const TRect &AItemRect, bool AEnabled);
