@@ -28,6 +28,8 @@ QMessageBox::Icon IconOfType(TMsgDlgType AType)
     return QMessageBox::NoIcon;
 }
 
+} // namespace
+
 QString CaptionOfButton(TMsgDlgBtn AButton)
 {
     switch (AButton) {
@@ -58,7 +60,6 @@ QString CaptionOfButton(TMsgDlgBtn AButton)
     }
     return QStringLiteral("<NA>");
 }
-} // namespace
 
 TMessageAnswerer SetMessageAnswerer(TMessageAnswerer AAnswerer)
 {

@@ -75,5 +75,8 @@ TModalResult ShowPlainMessage(const QString &ACaption, const QString &AText, TMs
 // The standard error box for an exception's message.
 void ShowExceptionMessage(const QString &AText);
 
+// The English caption of a button, never translated ("<NA>" for a value outside the list).
+QString CaptionOfButton(TMsgDlgBtn AButton);
+
 // The modal result a button stands for (mbHelp has none: 0).
 TModalResult ModalResultOfButton(TMsgDlgBtn AButton);

@@ -56,7 +56,7 @@ public:
     int SpineWidth = 0;
     QPoint PopupOffset{0, 0};
     // Colours of the plain shapes.
-    TColor TileColor = 0x8B0000;
+    TColor TileColor = 0x00008B;
     TColor DisabledTileColor = clBtnShadow;
     TColor MenuColor = clWindow;
     TColor SelectionColor = clHighlight;

@@ -34,7 +34,8 @@ QPoint MenuAnimationSlideOffset(int AWidth, int AHeight, int ALevel, TvelAnimati
 
 // Brings a popup window in over ADuration ms: fading its opacity up from 32 of 255 (ABlend) or
 // sliding a snapshot of it in from the sides in ADirections inside a growing mask. Stops any
-// animation that still runs first. Only one animation runs at a time.
+// animation that still runs first. Only one animation runs at a time. The window is placed
+// but not yet shown; the animation shows it, without activating it.
 void StartMenuAnimation(QWidget *AWnd, int ADuration, bool ABlend, TvelAnimationDirection ADirections);
 // A step of the animation of generation AGeneration; steps of an earlier one do nothing.
 void StepMenuAnimation(quint32 AGeneration);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+
+// The message of an exception as the standard error box shows it.
+QString ExceptionMessage(std::exception_ptr AError);
+
+// Shows the current exception's message in the standard error box (Shared.Dialogs).
+void ShowCurrentException();
+
+// Runs the work of an event handler (slot, timer, queued call, callback) so that no exception
+// crosses the event loop: one that escapes is shown in the standard error box. False then.
+template <class TWork> bool RunGuarded(TWork &&AWork)
+{
+    try {
+        AWork();
+        return true;
+    } catch (...) {
+        ShowCurrentException();
+        return false;
+    }
+}

@@ -1,0 +1,15 @@
+# Writes FileVersion.h into OUTPUT_DIR with the four parts of a version ("1.2.3" or "1.2.3.4";
+# missing parts are 0).
+function(write_file_version_header version output_dir)
+  string(REPLACE "." ";" parts "${version}")
+  list(LENGTH parts count)
+  while(count LESS 4)
+    list(APPEND parts 0)
+    math(EXPR count "${count} + 1")
+  endwhile()
+  list(GET parts 0 FILE_VERSION_MAJOR)
+  list(GET parts 1 FILE_VERSION_MINOR)
+  list(GET parts 2 FILE_VERSION_RELEASE)
+  list(GET parts 3 FILE_VERSION_BUILD)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/FileVersion.h.in ${output_dir}/FileVersion.h @ONLY)
+endfunction()
