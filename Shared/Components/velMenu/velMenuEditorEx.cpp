@@ -1,5 +1,7 @@
 #include "velMenuEditorEx.h"
 
+#include "velTheme.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -189,6 +191,54 @@ void TvelSubMenuItemEx::Click()
     TvelBaseContainerItemEx::Click();
     if (self)
         OpenSubMenu();
+}
+
+void TvelMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (!GetPaintData(data, view))
+        return;
+    if (view.PopupView)
+        view.Theme->PaintMenuItem(ACanvas, data);
+    else
+        view.Theme->PaintRootMenuItem(ACanvas, data);
+}
+
+void TvelSubMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (!GetPaintData(data, view))
+        return;
+    if (view.PopupView)
+        view.Theme->PaintSubMenuItem(ACanvas, data);
+    else
+        view.Theme->PaintRootSubMenuItem(ACanvas, data);
+}
+
+void TvelSeparatorMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (!GetPaintData(data, view))
+        return;
+    data.MenuNumber = 0;
+    auto *container = dynamic_cast<IMenuItemContainer *>(Parent());
+    if (AutoMenuNumber() && container) {
+        const int index = container->GetItemIndex(this);
+        if (index >= 0) {
+            data.MenuNumber = 1;
+            for (int i = 0; i < index; ++i)
+                if (container->GetItem(i)->MenuNumberVisible())
+                    ++data.MenuNumber;
+        }
+    }
+    data.Images = view.Images;
+    if (view.PopupView)
+        view.Theme->PaintSeparatorMenuItem(ACanvas, data);
+    else
+        view.Theme->PaintRootSeparatorMenuItem(ACanvas, data);
 }
 
 void RegisterMenuEditorClasses()

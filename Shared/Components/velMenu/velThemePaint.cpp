@@ -35,6 +35,37 @@ QImage ListImage(const TvelImageList *AImages, int AIndex, bool AEnabled)
 
 } // namespace
 
+QString ShortCutToText(TShortCut AShortCut)
+{
+    const int key = AShortCut & 0xFF;
+    QString name;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        name = QChar(key);
+    else if (key >= 0x70 && key <= 0x87)
+        name = QStringLiteral("F%1").arg(key - 0x6F);
+    else {
+        static const QList<std::pair<int, QString>> names = {
+            {0x08, QStringLiteral("BkSp")}, {0x09, QStringLiteral("Tab")},   {0x0D, QStringLiteral("Enter")},
+            {0x1B, QStringLiteral("Esc")},  {0x20, QStringLiteral("Space")}, {0x21, QStringLiteral("PgUp")},
+            {0x22, QStringLiteral("PgDn")}, {0x23, QStringLiteral("End")},   {0x24, QStringLiteral("Home")},
+            {0x25, QStringLiteral("Left")}, {0x26, QStringLiteral("Up")},    {0x27, QStringLiteral("Right")},
+            {0x28, QStringLiteral("Down")}, {0x2D, QStringLiteral("Ins")},   {0x2E, QStringLiteral("Del")}};
+        for (const auto &[code, text] : names)
+            if (code == key)
+                name = text;
+    }
+    if (name.isEmpty())
+        return QString();
+    QString modifiers;
+    if (AShortCut & 0x2000)
+        modifiers += QStringLiteral("Shift+");
+    if (AShortCut & 0x4000)
+        modifiers += QStringLiteral("Ctrl+");
+    if (AShortCut & 0x8000)
+        modifiers += QStringLiteral("Alt+");
+    return modifiers + name;
+}
+
 int ScaledSize(const TvelCanvas &ACanvas, int ASize)
 {
     return MulDiv(ASize, ACanvas.Ppi(), 96);

@@ -7,6 +7,10 @@
 // Pieces of painting that several themes share: sizes scaled to the device, images of a list
 // drawn greyed for disabled elements, the parts of a coloured tile, the shaded sub-menu arrow.
 
+// The text of a shortcut as menus show it, e.g. "Ctrl+S": a key code in the low byte with the
+// flags $2000 Shift, $4000 Ctrl and $8000 Alt; empty for none.
+QString ShortCutToText(TShortCut AShortCut);
+
 // A design size at the canvas device's pixels per inch (96 is the design density).
 int ScaledSize(const TvelCanvas &ACanvas, int ASize);
 
