@@ -37,7 +37,14 @@ bool InForeground()
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
-// An image of ASize whose logical pixels per inch are those of AWidget.
+template <typename F> void ForEachViewData(const QList<TvelBaseItemEx *> &AItems, F AFunction)
+{
+    for (TvelBaseItemEx *item : AItems)
+        AFunction(*item->ViewData());
+}
+
+} // namespace
+
 QImage DeviceImage(const QWidget *AWidget, const QSize &ASize)
 {
     QImage image(ASize.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
@@ -46,14 +53,6 @@ QImage DeviceImage(const QWidget *AWidget, const QSize &ASize)
     image.setDotsPerMeterY(qRound(AWidget->logicalDpiY() / 0.0254));
     return image;
 }
-
-template <typename F> void ForEachViewData(const QList<TvelBaseItemEx *> &AItems, F AFunction)
-{
-    for (TvelBaseItemEx *item : AItems)
-        AFunction(*item->ViewData());
-}
-
-} // namespace
 
 TvelControlViewer::TvelControlViewer(QWidget *AParent) : QWidget(AParent)
 {

@@ -14,6 +14,10 @@
 class QTimer;
 class TvelPopupView;
 
+// A transparent image of ASize whose logical pixels per inch are those of AWidget: what the
+// viewers paint into before the result goes on screen.
+QImage DeviceImage(const QWidget *AWidget, const QSize &ASize);
+
 // The base of the owner-drawn controls that show menu items: display settings and the link to
 // a look-and-feel controller, whose theme paints every pixel. Any change of a setting or of the
 // font repaints.
@@ -48,13 +52,13 @@ public:
     // The controller's theme, or none.
     TvelTheme *Theme() const;
     void Invalidate() override { update(); }
+    // The control's font as the painters set fonts.
+    TvelFont CanvasFont() const;
 
 protected:
     void changeEvent(QEvent *AEvent) override;
     // A 1 x 1 image at the control's pixels per inch, for measuring with the control's font.
     QImage MeasureImage() const;
-    // The control's font as the painters set fonts.
-    TvelFont CanvasFont() const;
 
 private:
     int FUpdateCount = 0;

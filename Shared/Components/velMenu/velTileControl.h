@@ -28,7 +28,6 @@ public:
     using EvelError::EvelError;
 };
 
-enum TMouseInButton { mibFalse, mibButton, mibSplitButton };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Where a tile goes in its control: Position is its top-left corner, Size.x() its width and
