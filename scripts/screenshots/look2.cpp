@@ -1,13 +1,16 @@
 // Screenshot driver: the menu page's tiles in the product theme (one disabled, one with a
-// sub-menu, one hovered), a menu bar with two popups open, each saved as a PNG.
+// sub-menu, one hovered), a menu bar with two popups open, a toolbar of two rows, and every
+// registered theme's menu, toolbar and tile side by side; each saved as a PNG.
 #include "velMenuAnimation.h"
 #include "velMenuEditorEx.h"
 #include "velMenuViewer.h"
 #include "velTileControl.h"
+#include "velToolBar.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -213,6 +216,156 @@ bool MenuViewer(TvelLookAndFeelController &AController)
     return Save(Composite(&window, {popup, nested}), QStringLiteral("menuviewer"));
 }
 
+// A toolbar of six buttons with images and captions: a drop-down, a split and a disabled one.
+TvelToolBar *MakeToolBar(QWidget *AParent, TvelLookAndFeelController &AController, TvelImageList *AImages, QMenu *AMenu)
+{
+    auto *bar = new TvelToolBar(AParent);
+    bar->SetLookAndFeelController(&AController);
+    bar->ToolButtonSettings()->SetShowButtonCaption(true);
+    bar->ToolButtonSettings()->SetButtonHeight(44);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    bar->setFont(font);
+    const QStringList captions = {QStringLiteral("New"),   QStringLiteral("Open"),  QStringLiteral("Upload"),
+                                  QStringLiteral("Racks"), QStringLiteral("Print"), QStringLiteral("Settings")};
+    bar->BeginUpdate();
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *button = new TvelToolButton(nullptr, bar);
+        button->SetCaption(captions.at(i));
+        button->SetImages(AImages);
+        button->SetImageIndex(i % AImages->Count());
+        if (i == 1)
+            button->SetDropdownMenu(AMenu);
+        if (i == 2) {
+            button->SetKind(tbkSplit);
+            button->SetSplitDropdownMenu(AMenu);
+        }
+        button->setEnabled(i != 4);
+        bar->AddToolbarControl(button);
+    }
+    bar->EndUpdate();
+    return bar;
+}
+
+void Hover(QWidget *AWidget)
+{
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(AWidget, &enter);
+}
+
+bool ToolBar(TvelLookAndFeelController &AController)
+{
+    TvelImageList images(16, 16);
+    for (const QColor &color : {QColor(0x2E, 0x8B, 0x57), QColor(0xC0, 0x39, 0x2B), QColor(0x29, 0x80, 0xB9)})
+        images.Add(Icon(color));
+    QMenu menu;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    TvelToolBar *bar = MakeToolBar(&window, AController, &images, &menu);
+    layout->addWidget(bar);
+    layout->addStretch();
+    // Narrow enough for a second row.
+    window.resize(230, 120);
+    window.show();
+    QApplication::processEvents();
+    Hover(bar->GetControl(0));
+    QApplication::processEvents();
+    return Save(window.grab().toImage(), QStringLiteral("toolbar"));
+}
+
+// Each registered theme's popup menu, toolbar and tile in a row.
+bool Themes()
+{
+    TvelMenuEditorEx editor;
+    TvelImageList images(16, 16);
+    images.Add(Icon(QColor(0x2E, 0x8B, 0x57)));
+    auto *sub = new TvelSubMenuItemEx(&editor);
+    sub->SetCaption(QStringLiteral("File"));
+    sub->SetParent(&editor);
+    sub->SetAutoMenuNumber(true);
+    const QStringList entries = {QStringLiteral("New recording"), QStringLiteral("-"), QStringLiteral("Print"),
+                                 QStringLiteral("Recent files"), QStringLiteral("Exit")};
+    for (const QString &caption : entries) {
+        TvelBaseItemEx *item = caption == u"-"_qs ? static_cast<TvelBaseItemEx *>(new TvelSeparatorMenuItemEx(&editor))
+                               : caption == u"Recent files"_qs
+                                   ? static_cast<TvelBaseItemEx *>(new TvelSubMenuItemEx(&editor))
+                                   : new TvelMenuItemEx(&editor);
+        item->SetCaption(caption);
+        item->SetImageIndex(0);
+        item->SetEnabled(caption != u"Print"_qs);
+        item->SetParent(sub);
+    }
+    const QList<const TvelThemeClass *> themes = RegisteredThemes();
+    QImage sheet(760, 150 * themes.size(), QImage::Format_RGB32);
+    sheet.fill(QColor(0xD0, 0xD0, 0xD0));
+    QPainter painter(&sheet);
+    QFont labelFont(QStringLiteral("DejaVu Sans"));
+    labelFont.setPixelSize(11);
+    for (int row = 0; row < themes.size(); ++row) {
+        const TvelThemeClass *themeClass = themes.at(row);
+        TvelLookAndFeelController controller;
+        controller.SetTheme(themeClass->ClassName());
+        QWidget host;
+        auto *bar = new TMenuBar(&host);
+        bar->SetLookAndFeelController(&controller);
+        bar->SetImages(&images);
+        bar->Show(sub);
+        bar->setGeometry(0, 0, 60, 22);
+        host.resize(60, 22);
+        host.show();
+        bar->LayoutItems();
+        bar->SchedulePopup(sub);
+        bar->DoPopup();
+        TvelPopupView *popup = bar->PopupView();
+        QApplication::processEvents();
+        StopMenuAnimation(nullptr);
+        const TRect selected = popup->ShownItems().first()->ViewData()->PaintRect;
+        Move(popup, QPoint(selected.Left + 30, selected.Top + 5) + popup->ClientOrigin());
+        popup->PopupTimer()->stop();
+        const int top = row * 150;
+        painter.setFont(labelFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(8, top + 14),
+                         themeClass->ThemeName() + QStringLiteral(" (") + controller.ColorScheme() + u')');
+        painter.drawPixmap(8, top + 20, popup->grab());
+
+        QMenu menu;
+        QWidget toolHost;
+        TvelToolBar *toolbar = MakeToolBar(&toolHost, controller, &images, &menu);
+        toolbar->setGeometry(0, 0, 300, 44);
+        toolHost.resize(300, 44);
+        toolHost.show();
+        QApplication::processEvents();
+        Hover(toolbar->GetControl(0));
+        painter.drawPixmap(250, top + 20, toolHost.grab());
+
+        QImage tile(180, 120, QImage::Format_RGB32);
+        tile.fill(QColor(0xF0, 0xF0, 0xF0));
+        {
+            QPainter tilePainter(&tile);
+            TvelCanvas canvas(tilePainter);
+            TvelItemPaintData data;
+            data.ItemRect = TRect(3, 3, 177, 117);
+            data.Enabled = true;
+            data.Caption = QStringLiteral("Upload robot file");
+            data.MenuNumber = 1;
+            data.ShowMenuNumbers = true;
+            data.ShowMenuCaptions = true;
+            data.ShowMenuImages = true;
+            data.HasChilds = true;
+            data.FontSize = 11;
+            data.FontName = QStringLiteral("Tahoma");
+            data.Picture = Pictogram(0);
+            controller.MenuTheme()->PaintTile(canvas, data);
+        }
+        painter.drawImage(570, top + 20, tile);
+        bar->ClosePopup();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return Save(sheet, QStringLiteral("themes"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -224,7 +377,7 @@ int main(int argc, char **argv)
     TvelLookAndFeelController controller;
     controller.SetTheme(QStringLiteral("TvelThemeQOR"));
     controller.SetBlend(false);
-    const bool ok = ProductTiles(controller) && MenuViewer(controller);
+    const bool ok = ProductTiles(controller) && MenuViewer(controller) && ToolBar(controller) && Themes();
     std::printf("%s\n", ok ? "saved" : "failed");
     return ok ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 #include "velTheme.h"
 
 #include "velClasses.h"
+#include "velThemeCablix.h"
+#include "velThemeDefault.h"
 #include "velThemeFernholt.h"
+#include "velThemeMorvane.h"
 #include "velThemeQOR.h"
+#include "velThemeQuintrel.h"
 #include "velThemeVelmora.h"
 
 #include <QWidget>
@@ -66,9 +70,13 @@ QList<const TvelThemeClass *> RegisteredThemes()
 void RegisterThemes()
 {
     // The first registered theme is the one an unknown name falls back to.
+    RegisterTheme(ThemeClass<TvelThemeDefault>());
     RegisterTheme(ThemeClass<TvelThemeVelmora>());
+    RegisterTheme(ThemeClass<TvelThemeCablix>());
     RegisterTheme(ThemeClass<TvelThemeFernholt>());
     RegisterTheme(ThemeClass<TvelThemeQOR>());
+    RegisterTheme(ThemeClass<TvelThemeQuintrel>());
+    RegisterTheme(ThemeClass<TvelThemeMorvane>());
 }
 
 void FinalizeThemes()

@@ -1,5 +1,6 @@
 #include "velThemePaint.h"
 
+#include "velMenuEditorEx.h"
 #include "velMulDiv.h"
 
 #include <QPainter>
@@ -138,6 +139,63 @@ void PaintTileBadge(TvelCanvas &ACanvas, const TRect &ABody)
     ACanvas.RoundRect(d, 30, 30);
     ACanvas.FillRect(TRect(d.Left, d.Top, d.Left + 15, d.Top + 10));
     ACanvas.FillRect(TRect(d.Right - 15, d.Bottom - 10, d.Right, d.Bottom));
+}
+
+const TvelImageList *ViewerImages(TvelComponent *AItem)
+{
+    const auto *item = dynamic_cast<const TvelBaseItemEx *>(AItem);
+    if (!item || !item->ViewData()->View)
+        return nullptr;
+    return item->ViewData()->View->ViewSettings().Images;
+}
+
+int ImageListItemHeight(TvelComponent *AItem, int ASeparatorHeight)
+{
+    if (dynamic_cast<TvelSeparatorMenuItemEx *>(AItem))
+        return ASeparatorHeight;
+    if (dynamic_cast<TvelMenuItemEx *>(AItem) || dynamic_cast<TvelSubMenuItemEx *>(AItem)) {
+        const TvelImageList *images = ViewerImages(AItem);
+        return images ? images->Height() + 6 : 22;
+    }
+    return 0;
+}
+
+void Frame3D(TvelCanvas &ACanvas, const TRect &ARect, TColor ATopLeft, TColor ABottomRight)
+{
+    const auto [L, T, R, B] = ARect;
+    ACanvas.Pen.Style = psSolid;
+    ACanvas.Pen.Color = ATopLeft;
+    ACanvas.MoveTo(L, B - 1);
+    ACanvas.LineTo(L, T);
+    ACanvas.LineTo(R - 1, T);
+    ACanvas.Pen.Color = ABottomRight;
+    ACanvas.LineTo(R - 1, B - 1);
+    ACanvas.LineTo(L - 1, B - 1);
+}
+
+int CaptionBandHeight(TvelCanvas &ACanvas, const TvelItemPaintData &AData)
+{
+    return AData.ShowMenuCaptions ? ACanvas.TextHeight(QStringLiteral("Wp")) + 2 : 0;
+}
+
+QPoint RootImagePosition(TvelCanvas &ACanvas, const TvelItemPaintData &AData, int ALeftShift)
+{
+    const TRect r = AData.ItemRect;
+    const int h = CaptionBandHeight(ACanvas, AData);
+    const int w = AData.Images ? AData.Images->Width() : 0;
+    const int ih = AData.Images ? AData.Images->Height() : 0;
+    return QPoint((r.Left + r.Right) / 2 - w / 2 - ALeftShift, (r.Top + r.Bottom - h) / 2 - ih / 2);
+}
+
+TRect ImageBoxAtOwnSize(const TRect &AArea, const TvelImageList *AImages, int ACaptionTop)
+{
+    TRect box = AArea;
+    if (AImages->Width() < box.Width() && AImages->Height() < box.Height())
+        box.Left += (box.Width() - AImages->Width()) / 2;
+    box.Bottom = ACaptionTop;
+    if (AImages->Height() < box.Height())
+        box.Top += (box.Height() - AImages->Height()) / 2;
+    return box;
 }
 
 void PaintShadedSubMenuArrow(TvelCanvas &ACanvas, const TRect &AItemRect, bool AEnabled)

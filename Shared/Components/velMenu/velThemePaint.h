@@ -34,6 +34,26 @@ void PaintTileCaptionAndPicture(TvelCanvas &ACanvas, const TvelItemPaintData &AP
 // The orange badge 35 x 25 at ABody's top-right corner, round at its top-right and bottom-left.
 void PaintTileBadge(TvelCanvas &ACanvas, const TRect &ABody);
 
+// The image list of the viewer that shows AItem (a menu item), none when no viewer shows it.
+const TvelImageList *ViewerImages(TvelComponent *AItem);
+// The height of a menu item in the plain themes: ASeparatorHeight for a separator, the viewer's
+// image height + 6 (22 without images) for a plain or sub-menu item, 0 for anything else.
+int ImageListItemHeight(TvelComponent *AItem, int ASeparatorHeight);
+
+// A one-pixel frame just inside ARect: top and left in ATopLeft, bottom and right in
+// ABottomRight.
+void Frame3D(TvelCanvas &ACanvas, const TRect &ARect, TColor ATopLeft, TColor ABottomRight);
+// The height of a root item's caption band: the text height of "Wp" + 2 with captions, else 0.
+int CaptionBandHeight(TvelCanvas &ACanvas, const TvelItemPaintData &AData);
+// Where a toolbar-like root item's image goes: centred across, centred above the caption band,
+// moved ALeftShift pixels to the left.
+QPoint RootImagePosition(TvelCanvas &ACanvas, const TvelItemPaintData &AData, int ALeftShift = 0);
+
+// Where a toolbar button's image goes at its own size in AArea: centred across when it is
+// narrower and lower than the area, and centred down in what is left above ACaptionTop (the
+// caption's top, or AArea's bottom without captions) when it is lower than that.
+TRect ImageBoxAtOwnSize(const TRect &AArea, const TvelImageList *AImages, int ACaptionTop);
+
 // A small right arrow drawn column by column in four shades, 8 to 11 pixels left of the item's
 // right edge and vertically centred.
 void PaintShadedSubMenuArrow(TvelCanvas &ACanvas, const TRect &AItemRect, bool AEnabled);

@@ -44,11 +44,6 @@ TColor TextColorOf(const TvelVelmoraLook &ALook, bool AEnabled)
     return AEnabled ? ALook.TextColor : ALook.DisabledTextColor;
 }
 
-int TextHeightWithGap(TvelCanvas &ACanvas, const TvelItemPaintData &AData)
-{
-    return AData.ShowMenuCaptions ? ACanvas.TextHeight(QStringLiteral("Wp")) + 2 : 0;
-}
-
 void BottomCaption(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaintData &AData)
 {
     ACanvas.Brush.Style = bsClear;
@@ -215,12 +210,12 @@ void RootMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook 
     const TRect r = AData.ItemRect;
     if (AData.Selected)
         Selection(ACanvas, ALook, r);
-    const int h = TextHeightWithGap(ACanvas, AData);
     if (AData.ShowMenuCaptions)
         BottomCaption(ACanvas, ALook, AData);
-    if (AData.ShowMenuImages && AData.Images)
-        DrawListImage(ACanvas, AData.Images, AData.ImageIndex, (r.Left + r.Right) / 2 - AData.Images->Width() / 2,
-                      (r.Top + r.Bottom - h) / 2 - AData.Images->Height() / 2, true);
+    if (AData.ShowMenuImages && AData.Images) {
+        const QPoint at = RootImagePosition(ACanvas, AData);
+        DrawListImage(ACanvas, AData.Images, AData.ImageIndex, at.x(), at.y(), true);
+    }
 }
 
 void RootSubMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook &ALook,
@@ -232,16 +227,16 @@ void RootSubMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLo
     } else if (AData.PaintRootItems == priAsToolbar) {
         if (AData.Selected)
             Selection(ACanvas, ALook, r);
-        const int h = TextHeightWithGap(ACanvas, AData);
+        const int h = CaptionBandHeight(ACanvas, AData);
         const TColor color = TextColorOf(ALook, AData.Enabled);
         ACanvas.Brush.Style = bsClear;
         ACanvas.Font.Color = color;
         TRect caption(r.Left, r.Bottom - h - 3, r.Right, r.Bottom - 3);
         ACanvas.DrawText(AData.Caption, caption, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-        if (AData.ShowMenuImages && AData.Images)
-            DrawListImage(ACanvas, AData.Images, AData.ImageIndex,
-                          (r.Left + r.Right) / 2 - AData.Images->Width() / 2 - 8,
-                          (r.Top + r.Bottom - h) / 2 - AData.Images->Height() / 2, true);
+        if (AData.ShowMenuImages && AData.Images) {
+            const QPoint at = RootImagePosition(ACanvas, AData, 8);
+            DrawListImage(ACanvas, AData.Images, AData.ImageIndex, at.x(), at.y(), true);
+        }
         const int cy = (r.Top + r.Bottom - h) / 2;
         const int cx = (r.Left + r.Right) / 2 + (AData.Images ? AData.Images->Width() / 2 + 8 : 0);
         ACanvas.Brush.Style = bsSolid;
@@ -313,19 +308,14 @@ void ToolbarItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook &
     const TvelImageList *images = AData.Images;
     if (!images || !AData.ShowMenuImages || AData.ImageIndex < 0)
         return;
-    TRect box = r;
-    if (AData.ShowMenuCaptions)
-        box.Bottom = caption.Top;
+    const int captionTop = AData.ShowMenuCaptions ? caption.Top : r.Bottom;
     if (ALook.PlainToolbarButtons) {
-        // The image at its own size, centred where it is smaller than the box.
-        if (images->Width() < box.Width() && images->Height() < box.Height())
-            box.Left += (box.Width() - images->Width()) / 2;
-        if (images->Height() < box.Height())
-            box.Top += (box.Height() - images->Height()) / 2;
+        const TRect box = ImageBoxAtOwnSize(r, images, captionTop);
         if (!AData.Enabled && images->Height() == 16)
             DrawGlyphTinted(ACanvas, box, images, AData.ImageIndex, 0);
         return;
     }
+    const TRect box(r.Left, r.Top, r.Right, captionTop);
     const bool square = images->Width() == images->Height();
     const int w = square ? box.Height() : images->Width();
     const int h = square ? box.Height() : images->Height();

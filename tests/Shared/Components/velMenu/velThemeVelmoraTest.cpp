@@ -210,3 +210,26 @@ TEST(VelmoraTheme, SchemeColoursAndUnknownSchemes)
     EXPECT_EQ(clNone, unknown.GetSelectionColor(0));
     EXPECT_EQ(0xE7E3E0, unknown.GetBackGroundColor());
 }
+
+TEST(VelmoraTheme, ToolbarItemWithADropDownGivesItsPartTwelvePixels)
+{
+    TvelImageList images(16, 16);
+    QImage solid(16, 16, QImage::Format_RGB32);
+    solid.fill(ColorToQColor(0x00FF00));
+    images.Add(solid);
+    for (const bool dropDown : {false, true}) {
+        SCOPED_TRACE(dropDown);
+        TvelItemPaintData data = Item(TRect(0, 0, 60, 36));
+        data.Images = &images;
+        data.ShowMenuImages = true;
+        data.ImageIndex = 0;
+        data.HasDropDownMenu = dropDown;
+        const QImage image = Paint(QStringLiteral("Blue"), 60, 36, [&](TvelThemeVelmora &theme, TvelCanvas &canvas) {
+            theme.PaintToolbarItem(canvas, data);
+        });
+        // Square images fill the height of what is left, centred across it.
+        EXPECT_EQ(dropDown ? TRect(6, 0, 42, 36) : TRect(12, 0, 48, 36),
+                  BoundsOf(image, TRect(0, 0, 60, 36), 0x00FF00));
+        EXPECT_EQ(dropDown ? TRect(51, 16, 58, 20) : TRect(), BoundsOf(image, TRect(0, 0, 60, 36), clBlack));
+    }
+}
