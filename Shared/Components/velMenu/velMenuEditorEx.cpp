@@ -193,28 +193,33 @@ void TvelSubMenuItemEx::Click()
         OpenSubMenu();
 }
 
+namespace {
+
+using TItemPainter = void (TvelTheme::*)(TvelCanvas &, TvelItemPaintData);
+
+// Hands an item to its viewer's theme: APopupPainter in a popup view, ARootPainter elsewhere.
+void HandToTheme(const TvelMenuViewSettings &AView, TvelCanvas &ACanvas, const TvelItemPaintData &AData,
+                 TItemPainter APopupPainter, TItemPainter ARootPainter)
+{
+    (AView.Theme->*(AView.PopupView ? APopupPainter : ARootPainter))(ACanvas, AData);
+}
+
+} // namespace
+
 void TvelMenuItemEx::Paint(TvelCanvas &ACanvas)
 {
     TvelItemPaintData data;
     TvelMenuViewSettings view;
-    if (!GetPaintData(data, view))
-        return;
-    if (view.PopupView)
-        view.Theme->PaintMenuItem(ACanvas, data);
-    else
-        view.Theme->PaintRootMenuItem(ACanvas, data);
+    if (GetPaintData(data, view))
+        HandToTheme(view, ACanvas, data, &TvelTheme::PaintMenuItem, &TvelTheme::PaintRootMenuItem);
 }
 
 void TvelSubMenuItemEx::Paint(TvelCanvas &ACanvas)
 {
     TvelItemPaintData data;
     TvelMenuViewSettings view;
-    if (!GetPaintData(data, view))
-        return;
-    if (view.PopupView)
-        view.Theme->PaintSubMenuItem(ACanvas, data);
-    else
-        view.Theme->PaintRootSubMenuItem(ACanvas, data);
+    if (GetPaintData(data, view))
+        HandToTheme(view, ACanvas, data, &TvelTheme::PaintSubMenuItem, &TvelTheme::PaintRootSubMenuItem);
 }
 
 void TvelSeparatorMenuItemEx::Paint(TvelCanvas &ACanvas)
@@ -235,10 +240,7 @@ void TvelSeparatorMenuItemEx::Paint(TvelCanvas &ACanvas)
         }
     }
     data.Images = view.Images;
-    if (view.PopupView)
-        view.Theme->PaintSeparatorMenuItem(ACanvas, data);
-    else
-        view.Theme->PaintRootSeparatorMenuItem(ACanvas, data);
+    HandToTheme(view, ACanvas, data, &TvelTheme::PaintSeparatorMenuItem, &TvelTheme::PaintRootSeparatorMenuItem);
 }
 
 void RegisterMenuEditorClasses()

@@ -78,10 +78,7 @@ void TvelControlViewer::ArrangeItemsUnlessUpdating()
 
 void TvelControlViewer::SetShowImages(bool Value)
 {
-    if (Value == FShowImages)
-        return;
-    FShowImages = Value;
-    update();
+    StoreAndRepaint(FShowImages, Value);
 }
 
 void TvelControlViewer::SetImages(TvelImageList *Value)
@@ -91,26 +88,17 @@ void TvelControlViewer::SetImages(TvelImageList *Value)
 
 void TvelControlViewer::SetShowMenuNumbers(bool Value)
 {
-    if (Value == FShowMenuNumbers)
-        return;
-    FShowMenuNumbers = Value;
-    update();
+    StoreAndRepaint(FShowMenuNumbers, Value);
 }
 
 void TvelControlViewer::SetLookAndFeelController(TvelLookAndFeelController *Value)
 {
-    if (Value == FLookAndFeelController)
-        return;
-    FLookAndFeelController = Value;
-    update();
+    StoreAndRepaint(FLookAndFeelController, QPointer<TvelLookAndFeelController>(Value));
 }
 
 void TvelControlViewer::SetShowCaptions(bool Value)
 {
-    if (Value == FShowCaptions)
-        return;
-    FShowCaptions = Value;
-    update();
+    StoreAndRepaint(FShowCaptions, Value);
 }
 
 TvelTheme *TvelControlViewer::Theme() const
@@ -250,26 +238,17 @@ TvelMenuViewSettings TvelMenuViewer::ViewSettings() const
 
 void TvelMenuViewer::SetPaintRootItems(TPaintRootItems Value)
 {
-    if (Value == FPaintRootItems)
-        return;
-    FPaintRootItems = Value;
-    update();
+    StoreAndRepaint(FPaintRootItems, Value);
 }
 
 void TvelMenuViewer::SetShowDropDownArrows(bool Value)
 {
-    if (Value == FShowDropDownArrows)
-        return;
-    FShowDropDownArrows = Value;
-    update();
+    StoreAndRepaint(FShowDropDownArrows, Value);
 }
 
 void TvelMenuViewer::SetShowSpine(bool Value)
 {
-    if (Value == FShowSpine)
-        return;
-    FShowSpine = Value;
-    update();
+    StoreAndRepaint(FShowSpine, Value);
 }
 
 void TvelMenuViewer::CalculateColumns()

@@ -59,6 +59,14 @@ protected:
     void changeEvent(QEvent *AEvent) override;
     // A 1 x 1 image at the control's pixels per inch, for measuring with the control's font.
     QImage MeasureImage() const;
+    // Stores a new value of a setting and repaints; nothing when it is the same.
+    template <typename T> void StoreAndRepaint(T &AField, const T &AValue)
+    {
+        if (AField == AValue)
+            return;
+        AField = AValue;
+        update();
+    }
 
 private:
     int FUpdateCount = 0;

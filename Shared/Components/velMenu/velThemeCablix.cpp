@@ -8,31 +8,6 @@ namespace {
 
 constexpr TColor SpineColor = 0xFEF2CA;
 
-void Fill(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.FillRect(ARect);
-}
-
-void Line(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2, TPenStyle AStyle = psSolid)
-{
-    ACanvas.Pen.Style = AStyle;
-    ACanvas.Pen.Color = AColor;
-    ACanvas.MoveTo(X1, Y1);
-    ACanvas.LineTo(X2, Y2);
-    ACanvas.Pen.Style = psSolid;
-}
-
-void Triangle(TvelCanvas &ACanvas, TColor AColor, const QList<QPoint> &APoints)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = AColor;
-    ACanvas.Polygon(APoints);
-}
-
 } // namespace
 
 QString TvelThemeCablix::ColorScheme(int AIndex)
@@ -70,9 +45,9 @@ TColor TvelThemeCablix::ItemTextColor(const TvelItemPaintData &AData) const
 
 void TvelThemeCablix::PaintSpine(TvelCanvas &ACanvas, const TRect &ARect)
 {
-    Fill(ACanvas, SpineColor, ARect);
-    Line(ACanvas, 0xB0640A, ARect.Right - 2, ARect.Top, ARect.Right - 2, ARect.Bottom);
-    Line(ACanvas, SpineColor, ARect.Right - 1, ARect.Top, ARect.Right - 1, ARect.Bottom);
+    FillSolid(ACanvas, SpineColor, ARect);
+    DrawLine(ACanvas, 0xB0640A, ARect.Right - 2, ARect.Top, ARect.Right - 2, ARect.Bottom);
+    DrawLine(ACanvas, SpineColor, ARect.Right - 1, ARect.Top, ARect.Right - 1, ARect.Bottom);
 }
 
 void TvelThemeCablix::PaintSelection(TvelCanvas &ACanvas, const TRect &ARect)
@@ -80,15 +55,15 @@ void TvelThemeCablix::PaintSelection(TvelCanvas &ACanvas, const TRect &ARect)
     const auto [L, T, R, B] = ARect;
     switch (ActiveColorSchemeIndex()) {
     case 0:
-        Fill(ACanvas, clWindow, ARect);
+        FillSolid(ACanvas, clWindow, ARect);
         // The last line lies on the row below the item, as the brand's design has it.
         for (const int y : {T, T + 1, B - 1, B})
-            Line(ACanvas, FBaseColor, L, y, R, y);
+            DrawLine(ACanvas, FBaseColor, L, y, R, y);
         break;
     case 1:
     case 2:
-        Fill(ACanvas, SchemeColor(clNone, clBlack, 0x3F3E38), ARect);
-        Fill(ACanvas, SchemeColor(clNone, 0x3718E5, 0x227EFF), TRect(L, B - 4, R, B));
+        FillSolid(ACanvas, SchemeColor(clNone, clBlack, 0x3F3E38), ARect);
+        FillSolid(ACanvas, SchemeColor(clNone, 0x3718E5, 0x227EFF), TRect(L, B - 4, R, B));
         break;
     default:
         break;
@@ -100,14 +75,14 @@ void TvelThemeCablix::PaintRootSelection(TvelCanvas &ACanvas, const TRect &ARect
     const auto [L, T, R, B] = ARect;
     switch (ActiveColorSchemeIndex()) {
     case 0:
-        Fill(ACanvas, clWindow, ARect);
-        Fill(ACanvas, FBaseColor, TRect(L, B - 13, R, B - 10));
-        Fill(ACanvas, FBaseColor, TRect(L, B - 7, R, B));
+        FillSolid(ACanvas, clWindow, ARect);
+        FillSolid(ACanvas, FBaseColor, TRect(L, B - 13, R, B - 10));
+        FillSolid(ACanvas, FBaseColor, TRect(L, B - 7, R, B));
         break;
     case 1:
     case 2:
         GradientFillCanvas(ACanvas, clWhite, 0xC0C0C0, ARect, gdVertical);
-        Fill(ACanvas, SchemeColor(clNone, 0x3718E5, 0x227EFF), TRect(L, B - 8, R, B));
+        FillSolid(ACanvas, SchemeColor(clNone, 0x3718E5, 0x227EFF), TRect(L, B - 8, R, B));
         break;
     default:
         break;
@@ -116,7 +91,7 @@ void TvelThemeCablix::PaintRootSelection(TvelCanvas &ACanvas, const TRect &ARect
 
 void TvelThemeCablix::PaintMenuBackGround(TvelCanvas &ACanvas, const TRect &ARect, QWidget *, int)
 {
-    Fill(ACanvas, 0xFAFAFA, ARect);
+    FillSolid(ACanvas, 0xFAFAFA, ARect);
 }
 
 void TvelThemeCablix::PaintMenuBorder(TvelCanvas &ACanvas, const TRect &ARect)
@@ -191,8 +166,8 @@ void TvelThemeCablix::PaintSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintData AP
     const TRect r = APaintData.ItemRect;
     const int cy = (r.Top + r.Bottom) / 2;
     if (APaintData.Selected)
-        Triangle(ACanvas, ACanvas.Font.Color,
-                 {QPoint(r.Right - 11, cy - 3), QPoint(r.Right - 8, cy), QPoint(r.Right - 11, cy + 3)});
+        SolidPolygon(ACanvas, ACanvas.Font.Color,
+                     {QPoint(r.Right - 11, cy - 3), QPoint(r.Right - 8, cy), QPoint(r.Right - 11, cy + 3)});
     else
         PaintShadedSubMenuArrow(ACanvas, r, APaintData.Enabled);
 }
@@ -204,8 +179,8 @@ void TvelThemeCablix::PaintSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemPaintD
     if (APaintData.ShowSpine)
         PaintSpine(ACanvas, TRect(r.Left, r.Top, r.Left + spine, r.Bottom));
     const int y = (r.Top + r.Bottom) / 2;
-    Line(ACanvas, SchemeColor(0xB0640A, 0xB0640A, 0x3F3E38), r.Left + (APaintData.ShowSpine ? spine + 8 : 0), y,
-         r.Right, y, psDot);
+    DrawLine(ACanvas, SchemeColor(0xB0640A, 0xB0640A, 0x3F3E38), r.Left + (APaintData.ShowSpine ? spine + 8 : 0), y,
+             r.Right, y, psDot);
 }
 
 void TvelThemeCablix::PaintRootMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
@@ -230,7 +205,7 @@ void TvelThemeCablix::PaintRootMenuItem(TvelCanvas &ACanvas, TvelItemPaintData A
     }
     case priAsMenu: {
         if (APaintData.Selected)
-            Fill(ACanvas, clHighlight, r);
+            FillSolid(ACanvas, clHighlight, r);
         ACanvas.Brush.Style = bsClear;
         ACanvas.Font.Color = APaintData.Selected ? clHighlightText : clWindowText;
         TRect box = r;
@@ -264,21 +239,18 @@ void TvelThemeCablix::PaintRootSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintDat
                             APaintData.ImageIndex, 0);
         }
         if (APaintData.ShowDropDownArrows) {
-            ACanvas.Brush.Style = bsSolid;
-            ACanvas.Brush.Color = color;
-            ACanvas.Pen.Color = color;
             const int middle = (r.Left + r.Right) / 2;
             const QPoint at = image && !APaintData.Enabled
                                   ? QPoint(middle + images->Width() / 2, (r.Top + r.Bottom - h) / 2)
                                   : QPoint(middle + ACanvas.TextWidth(APaintData.Caption) / 2, (r.Top + r.Bottom) / 2);
-            DrawArrow(ACanvas, sdDown, at, 3);
+            SolidArrow(ACanvas, color, sdDown, at, 3);
         }
         break;
     }
     case priAsMenu: {
         const bool selected = APaintData.Selected;
         if (selected)
-            Fill(ACanvas, SchemeColor(FBaseColor, clBlack, 0x3F3E38), r);
+            FillSolid(ACanvas, SchemeColor(FBaseColor, clBlack, 0x3F3E38), r);
         ACanvas.Brush.Style = bsClear;
         ACanvas.Font.Color = selected ? clWindow : SchemeColor(FBaseColor, clBlack, clBlack);
         TRect box = r;
@@ -295,7 +267,7 @@ void TvelThemeCablix::PaintRootSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemPa
         PaintSeparatorMenuItem(ACanvas, APaintData);
     } else if (APaintData.PaintRootItems == priAsToolbar) {
         const int x = (r.Left + r.Right) / 2;
-        Line(ACanvas, FBaseColor, x, r.Top + 2, x, r.Bottom - 2, psDot);
+        DrawLine(ACanvas, FBaseColor, x, r.Top + 2, x, r.Bottom - 2, psDot);
     }
 }
 

@@ -4,26 +4,11 @@
 
 namespace {
 
-void Fill(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.FillRect(ARect);
-}
-
-void Line(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2)
-{
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = AColor;
-    ACanvas.MoveTo(X1, Y1);
-    ACanvas.LineTo(X2, Y2);
-}
-
 // A menu bar entry as a plain menu: a highlight bar when selected, the caption centred.
 void PaintAsMenu(TvelCanvas &ACanvas, const TvelItemPaintData &AData)
 {
     if (AData.Selected)
-        Fill(ACanvas, clHighlight, AData.ItemRect);
+        FillSolid(ACanvas, clHighlight, AData.ItemRect);
     ACanvas.Brush.Style = bsClear;
     ACanvas.Font.Color = AData.Selected ? clHighlightText : clWindowText;
     TRect box = AData.ItemRect;
@@ -50,7 +35,7 @@ TColor CaptionColor(const TvelItemPaintData &AData)
 
 void TvelThemeDefault::PaintMenuBackGround(TvelCanvas &ACanvas, const TRect &ARect, QWidget *, int)
 {
-    Fill(ACanvas, clMenu, ARect);
+    FillSolid(ACanvas, clMenu, ARect);
 }
 
 void TvelThemeDefault::PaintMenuBorder(TvelCanvas &ACanvas, const TRect &ARect)
@@ -65,14 +50,14 @@ void TvelThemeDefault::PaintMenuBorder(TvelCanvas &ACanvas, const TRect &ARect)
 
 void TvelThemeDefault::PaintColumnSeparator(TvelCanvas &ACanvas, const TRect &ARect)
 {
-    Line(ACanvas, clBtnShadow, ARect.Left + 2, ARect.Top, ARect.Left + 2, ARect.Bottom);
-    Line(ACanvas, clBtnHighlight, ARect.Left + 3, ARect.Top, ARect.Left + 3, ARect.Bottom);
+    DrawLine(ACanvas, clBtnShadow, ARect.Left + 2, ARect.Top, ARect.Left + 2, ARect.Bottom);
+    DrawLine(ACanvas, clBtnHighlight, ARect.Left + 3, ARect.Top, ARect.Left + 3, ARect.Bottom);
 }
 
 void TvelThemeDefault::PaintMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
 {
     const TRect r = APaintData.ItemRect;
-    Fill(ACanvas, APaintData.Selected ? clHighlight : clBtnFace, r);
+    FillSolid(ACanvas, APaintData.Selected ? clHighlight : clBtnFace, r);
     TRect x(r.Left + 4, r.Top + 1, r.Right - 4, r.Bottom - 1);
     if (APaintData.Images && APaintData.ShowMenuImages) {
         DrawListImage(ACanvas, APaintData.Images, APaintData.ImageIndex, r.Left + 2, r.Top + 3, APaintData.Enabled);
@@ -117,20 +102,17 @@ void TvelThemeDefault::PaintSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintData A
     PaintMenuItem(ACanvas, APaintData);
     const TRect r = APaintData.ItemRect;
     const int cy = (r.Top + r.Bottom) / 2;
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = ACanvas.Font.Color;
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = ACanvas.Font.Color;
-    ACanvas.Polygon({QPoint(r.Right - 11, cy - 3), QPoint(r.Right - 8, cy), QPoint(r.Right - 11, cy + 3)});
+    SolidPolygon(ACanvas, ACanvas.Font.Color,
+                 {QPoint(r.Right - 11, cy - 3), QPoint(r.Right - 8, cy), QPoint(r.Right - 11, cy + 3)});
 }
 
 void TvelThemeDefault::PaintSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
 {
     const TRect r = APaintData.ItemRect;
-    Fill(ACanvas, clBtnFace, r);
+    FillSolid(ACanvas, clBtnFace, r);
     const int y = r.Top + (r.Bottom - r.Top) / 2;
-    Line(ACanvas, clBtnShadow, r.Left, y, r.Right, y);
-    Line(ACanvas, clBtnHighlight, r.Left, y + 1, r.Right, y + 1);
+    DrawLine(ACanvas, clBtnShadow, r.Left, y, r.Right, y);
+    DrawLine(ACanvas, clBtnHighlight, r.Left, y + 1, r.Right, y + 1);
 }
 
 void TvelThemeDefault::PaintRootMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
@@ -179,11 +161,7 @@ void TvelThemeDefault::PaintRootSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintDa
     HotFrame(ACanvas, APaintData);
     const int cx = (r.Left + r.Right) / 2 + (APaintData.Images ? APaintData.Images->Width() / 2 + 8 : 0);
     const int cy = (r.Top + r.Bottom - h) / 2;
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = clWindowText;
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = clWindowText;
-    ACanvas.Polygon({QPoint(cx - 6, cy - 2), QPoint(cx, cy - 2), QPoint(cx - 3, cy + 1)});
+    SolidPolygon(ACanvas, clWindowText, {QPoint(cx - 6, cy - 2), QPoint(cx, cy - 2), QPoint(cx - 3, cy + 1)});
 }
 
 void TvelThemeDefault::PaintRootSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
@@ -192,8 +170,8 @@ void TvelThemeDefault::PaintRootSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemP
         return;
     const TRect r = APaintData.ItemRect;
     const int x = (r.Left + r.Right) / 2;
-    Line(ACanvas, clBtnShadow, x, r.Top + 1, x, r.Bottom - 2);
-    Line(ACanvas, clBtnHighlight, x + 1, r.Top + 1, x + 1, r.Bottom - 2);
+    DrawLine(ACanvas, clBtnShadow, x, r.Top + 1, x, r.Bottom - 2);
+    DrawLine(ACanvas, clBtnHighlight, x + 1, r.Top + 1, x + 1, r.Bottom - 2);
 }
 
 int TvelThemeDefault::MenuItemHeight(TvelCanvas &, TvelComponent *AItem)

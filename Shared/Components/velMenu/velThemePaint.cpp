@@ -67,6 +67,50 @@ QString ShortCutToText(TShortCut AShortCut)
     return modifiers + name;
 }
 
+void FillSolid(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect)
+{
+    ACanvas.Brush.Style = bsSolid;
+    ACanvas.Brush.Color = AColor;
+    ACanvas.FillRect(ARect);
+}
+
+void DrawLine(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2, TPenStyle AStyle)
+{
+    ACanvas.Pen.Style = AStyle;
+    ACanvas.Pen.Color = AColor;
+    ACanvas.MoveTo(X1, Y1);
+    ACanvas.LineTo(X2, Y2);
+    ACanvas.Pen.Style = psSolid;
+}
+
+void SolidPolygon(TvelCanvas &ACanvas, TColor AColor, const QList<QPoint> &APoints)
+{
+    ACanvas.Brush.Style = bsSolid;
+    ACanvas.Brush.Color = AColor;
+    ACanvas.Pen.Style = psSolid;
+    ACanvas.Pen.Color = AColor;
+    ACanvas.Polygon(APoints);
+}
+
+void SolidArrow(TvelCanvas &ACanvas, TColor AColor, TScrollDirection ADirection, const QPoint &ALocation, int ASize)
+{
+    ACanvas.Brush.Style = bsSolid;
+    ACanvas.Brush.Color = AColor;
+    ACanvas.Pen.Style = psSolid;
+    ACanvas.Pen.Color = AColor;
+    DrawArrow(ACanvas, ADirection, ALocation, ASize);
+}
+
+void PaintDropDownHighlight(TvelCanvas &ACanvas, const TRect &ARect)
+{
+    DrawLine(ACanvas, clBtnShadow, ARect.Left, ARect.Top + 1, ARect.Left, ARect.Bottom - 1);
+    const int middle = (ARect.Top + ARect.Bottom) / 2;
+    GradientFillCanvas(ACanvas, 0xFBFFFF, 0xE3F9FF, TRect(ARect.Left + 1, ARect.Top + 1, ARect.Left + 2, middle),
+                       gdVertical);
+    GradientFillCanvas(ACanvas, 0xC9F2FF, 0xB5F8FF, TRect(ARect.Left + 1, middle, ARect.Left + 2, ARect.Bottom - 2),
+                       gdVertical);
+}
+
 int ScaledSize(const TvelCanvas &ACanvas, int ASize)
 {
     return MulDiv(ASize, ACanvas.Ppi(), 96);

@@ -11,6 +11,19 @@
 // flags $2000 Shift, $4000 Ctrl and $8000 Alt; empty for none.
 QString ShortCutToText(TShortCut AShortCut);
 
+// ARect filled in AColor; the brush keeps that colour.
+void FillSolid(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect);
+// A line from (X1, Y1) up to, not including, (X2, Y2) in AColor and AStyle; the pen is solid
+// again afterwards.
+void DrawLine(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2, TPenStyle AStyle = psSolid);
+// A polygon filled and outlined in AColor.
+void SolidPolygon(TvelCanvas &ACanvas, TColor AColor, const QList<QPoint> &APoints);
+// An arrow (DrawArrow) filled and outlined in AColor.
+void SolidArrow(TvelCanvas &ACanvas, TColor AColor, TScrollDirection ADirection, const QPoint &ALocation, int ASize);
+// The highlight of a hot drop-down part ARect of a toolbar button: a shadow line down its left
+// edge and a one-pixel gradient strip beside it.
+void PaintDropDownHighlight(TvelCanvas &ACanvas, const TRect &ARect);
+
 // A design size at the canvas device's pixels per inch (96 is the design density).
 int ScaledSize(const TvelCanvas &ACanvas, int ASize);
 

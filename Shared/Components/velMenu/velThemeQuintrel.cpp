@@ -5,34 +5,6 @@
 
 #include <QPainter>
 
-namespace {
-
-void Fill(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.FillRect(ARect);
-}
-
-void Line(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2)
-{
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = AColor;
-    ACanvas.MoveTo(X1, Y1);
-    ACanvas.LineTo(X2, Y2);
-}
-
-void Arrow(TvelCanvas &ACanvas, TColor AColor, TScrollDirection ADirection, const QPoint &AAt)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = AColor;
-    DrawArrow(ACanvas, ADirection, AAt, 3);
-}
-
-} // namespace
-
 QString TvelThemeQuintrel::ColorScheme(int AIndex)
 {
     static const QStringList schemes = {QStringLiteral("Varlek"), QStringLiteral("Gumbrell")};
@@ -82,7 +54,7 @@ void TvelThemeQuintrel::PaintSelection(TvelCanvas &ACanvas, const TRect &ARect)
     const TColor s = GetSelectionColor(0);
     GradientFillCanvas(ACanvas, clWhite, s, TRect(L, T, R, T + 3), gdVertical);
     GradientFillCanvas(ACanvas, s, clBlack, TRect(L, T + 3, R, B), gdVertical);
-    Fill(ACanvas, s, TRect(L, T + 3, R, B - 3));
+    FillSolid(ACanvas, s, TRect(L, T + 3, R, B - 3));
 }
 
 void TvelThemeQuintrel::DrawImage(TvelCanvas &ACanvas, const TvelItemPaintData &AData, int X, int Y, bool AHot)
@@ -99,7 +71,7 @@ void TvelThemeQuintrel::PaintMenuBackGround(TvelCanvas &ACanvas, const TRect &AR
     // The top band ends at row 4 of the canvas, as the bars it was made for start at row 0.
     GradientFillCanvas(ACanvas, 0x808080, back, TRect(L, T, R, 4), gdVertical);
     GradientFillCanvas(ACanvas, back, clBlack, TRect(L, B - 4, R, B), gdVertical);
-    Fill(ACanvas, back, TRect(L, 4, R, B - 4));
+    FillSolid(ACanvas, back, TRect(L, 4, R, B - 4));
 }
 
 void TvelThemeQuintrel::PaintMenuBorder(TvelCanvas &ACanvas, const TRect &ARect)
@@ -146,14 +118,14 @@ void TvelThemeQuintrel::PaintSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintData 
 {
     PaintMenuItem(ACanvas, APaintData);
     const TRect r = APaintData.ItemRect;
-    Arrow(ACanvas, TextColor(APaintData), sdRight, QPoint(r.Right - 10, (r.Top + r.Bottom) / 2 - 2));
+    SolidArrow(ACanvas, TextColor(APaintData), sdRight, QPoint(r.Right - 10, (r.Top + r.Bottom) / 2 - 2), 3);
 }
 
 void TvelThemeQuintrel::PaintSeparatorMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
 {
     SelectFont(ACanvas);
     const TRect r = APaintData.ItemRect;
-    Line(ACanvas, 0xC5C5C5, r.Left + 33, r.Top, r.Right, r.Top);
+    DrawLine(ACanvas, 0xC5C5C5, r.Left + 33, r.Top, r.Right, r.Top);
 }
 
 void TvelThemeQuintrel::PaintRootMenuItem(TvelCanvas &ACanvas, TvelItemPaintData APaintData)
@@ -197,8 +169,9 @@ void TvelThemeQuintrel::PaintRootSubMenuItem(TvelCanvas &ACanvas, TvelItemPaintD
             const QPoint at = RootImagePosition(ACanvas, APaintData, 8);
             DrawListImage(ACanvas, APaintData.Images, APaintData.ImageIndex, at.x(), at.y(), APaintData.Enabled);
         }
-        Arrow(ACanvas, color, sdDown,
-              QPoint((r.Left + r.Right) / 2 + ACanvas.TextWidth(APaintData.Caption) / 2 + 8, (r.Top + r.Bottom) / 2));
+        SolidArrow(
+            ACanvas, color, sdDown,
+            QPoint((r.Left + r.Right) / 2 + ACanvas.TextWidth(APaintData.Caption) / 2 + 8, (r.Top + r.Bottom) / 2), 3);
         break;
     }
     case priAsMenu: {
@@ -221,7 +194,7 @@ void TvelThemeQuintrel::PaintRootSeparatorMenuItem(TvelCanvas &ACanvas, TvelItem
         PaintSeparatorMenuItem(ACanvas, APaintData);
     } else if (APaintData.PaintRootItems == priAsToolbar) {
         const int x = (r.Left + r.Right) / 2;
-        Line(ACanvas, TextColor(APaintData), x, r.Top + 2, x, r.Bottom - 2);
+        DrawLine(ACanvas, TextColor(APaintData), x, r.Top + 2, x, r.Bottom - 2);
     }
 }
 
@@ -252,16 +225,10 @@ void TvelThemeQuintrel::PaintToolbarItem(TvelCanvas &ACanvas, TvelItemPaintData 
     }
     if (APaintData.HasDropDownMenu) {
         const TColor pen = ACanvas.Pen.Color;
-        if (APaintData.Selected && APaintData.Enabled) {
-            Line(ACanvas, clBtnShadow, a.Left, a.Top + 1, a.Left, a.Bottom - 1);
-            const int middle = (a.Top + a.Bottom) / 2;
-            GradientFillCanvas(ACanvas, 0xFBFFFF, 0xE3F9FF, TRect(a.Left + 1, a.Top + 1, a.Left + 2, middle),
-                               gdVertical);
-            GradientFillCanvas(ACanvas, 0xC9F2FF, 0xB5F8FF, TRect(a.Left + 1, middle, a.Left + 2, a.Bottom - 2),
-                               gdVertical);
-        }
-        Arrow(ACanvas, TextColor(APaintData), sdDown,
-              QPoint(a.Left + (a.Right - a.Left - 5) / 2, a.Top + (a.Bottom - a.Top - 3) / 2));
+        if (APaintData.Selected && APaintData.Enabled)
+            PaintDropDownHighlight(ACanvas, a);
+        SolidArrow(ACanvas, TextColor(APaintData), sdDown,
+                   QPoint(a.Left + (a.Right - a.Left - 5) / 2, a.Top + (a.Bottom - a.Top - 3) / 2), 3);
         ACanvas.Pen.Color = pen;
     }
     const TvelImageList *images = APaintData.Images;
@@ -279,8 +246,8 @@ void TvelThemeQuintrel::PaintSeparatorToolbarItem(TvelCanvas &ACanvas, TvelItemP
     if (toolbar && toolbar->DrawOwnBackground())
         PaintMenuBackGround(ACanvas, r, APaintData.Toolbar, 1);
     const int x = r.Left + (r.Right - r.Left) / 2;
-    Line(ACanvas, clBtnShadow, x - 1, r.Top + 2, x - 1, r.Bottom - 2);
-    Line(ACanvas, clBtnHighlight, x, r.Top + 2, x, r.Bottom - 2);
+    DrawLine(ACanvas, clBtnShadow, x - 1, r.Top + 2, x - 1, r.Bottom - 2);
+    DrawLine(ACanvas, clBtnHighlight, x, r.Top + 2, x, r.Bottom - 2);
 }
 
 int TvelThemeQuintrel::MenuSpineWidth(TvelCanvas &ACanvas, const TvelImageList *AImageList)

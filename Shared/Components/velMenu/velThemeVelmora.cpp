@@ -24,21 +24,6 @@ constexpr TColor DisabledTile = 0x7ACEBA;
 // The platform's visual styles are always on here, so a toolbar paints gradient bands.
 constexpr bool VisualStylesEnabled = true;
 
-void Line(TvelCanvas &ACanvas, TColor AColor, int X1, int Y1, int X2, int Y2)
-{
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = AColor;
-    ACanvas.MoveTo(X1, Y1);
-    ACanvas.LineTo(X2, Y2);
-}
-
-void Fill(TvelCanvas &ACanvas, TColor AColor, const TRect &ARect)
-{
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = AColor;
-    ACanvas.FillRect(ARect);
-}
-
 TColor TextColorOf(const TvelVelmoraLook &ALook, bool AEnabled)
 {
     return AEnabled ? ALook.TextColor : ALook.DisabledTextColor;
@@ -65,9 +50,9 @@ int Size(const TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, int ASize)
 void Spine(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TRect &ARect)
 {
     const int w = Size(ACanvas, ALook, ALook.SpineWidth);
-    Fill(ACanvas, ALook.SpineColor, TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom));
-    Line(ACanvas, ALook.SpineLineColor, ARect.Left + w - 1, ARect.Top, ARect.Left + w - 1, ARect.Bottom);
-    Line(ACanvas, ColumnSeparatorLight, ARect.Left + w, ARect.Top, ARect.Left + w, ARect.Bottom);
+    FillSolid(ACanvas, ALook.SpineColor, TRect(ARect.Left, ARect.Top, ARect.Left + w, ARect.Bottom));
+    DrawLine(ACanvas, ALook.SpineLineColor, ARect.Left + w - 1, ARect.Top, ARect.Left + w - 1, ARect.Bottom);
+    DrawLine(ACanvas, ColumnSeparatorLight, ARect.Left + w, ARect.Top, ARect.Left + w, ARect.Bottom);
 }
 
 void Selection(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TRect &ARect)
@@ -110,9 +95,9 @@ void MenuBackGround(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TRe
     const IvelThemedControl *viewer = ThemedControl(AViewer);
     const TvelThemedControlKind kind = viewer ? viewer->ThemedControlKind() : tckMenuViewer;
     if (kind == tckPopupView) {
-        Fill(ACanvas, clWindow, ARect);
+        FillSolid(ACanvas, clWindow, ARect);
     } else if (kind == tckToolBar && !VisualStylesEnabled) {
-        Fill(ACanvas, 0xE7E3E0, ARect);
+        FillSolid(ACanvas, 0xE7E3E0, ARect);
     } else if (ARows > 0) {
         // A remainder below the last band stays unpainted.
         const int band = ARect.Height() / ARows;
@@ -135,8 +120,8 @@ void MenuBorder(TvelCanvas &ACanvas, const TRect &ARect)
 
 void ColumnSeparator(TvelCanvas &ACanvas, const TRect &ARect)
 {
-    Line(ACanvas, ColumnSeparatorDark, ARect.Left, ARect.Top, ARect.Left, ARect.Bottom);
-    Line(ACanvas, ColumnSeparatorLight, ARect.Right, ARect.Top, ARect.Right, ARect.Bottom);
+    DrawLine(ACanvas, ColumnSeparatorDark, ARect.Left, ARect.Top, ARect.Left, ARect.Bottom);
+    DrawLine(ACanvas, ColumnSeparatorLight, ARect.Right, ARect.Top, ARect.Right, ARect.Bottom);
 }
 
 void MenuItem(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaintData &AData)
@@ -183,12 +168,8 @@ void SubMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook &
         return;
     }
     const int s = Size(ACanvas, ALook, 4);
-    const TColor color = AData.Enabled ? ArrowEnabled : ArrowDisabled;
-    ACanvas.Brush.Style = bsSolid;
-    ACanvas.Brush.Color = color;
-    ACanvas.Pen.Style = psSolid;
-    ACanvas.Pen.Color = color;
-    DrawArrow(ACanvas, sdRight, QPoint(r.Right - Size(ACanvas, ALook, 11), (r.Top + r.Bottom) / 2 - s), s);
+    SolidArrow(ACanvas, AData.Enabled ? ArrowEnabled : ArrowDisabled, sdRight,
+               QPoint(r.Right - Size(ACanvas, ALook, 11), (r.Top + r.Bottom) / 2 - s), s);
 }
 
 void SeparatorMenuItem(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaintData &AData)
@@ -196,7 +177,7 @@ void SeparatorMenuItem(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const 
     const TRect r = AData.ItemRect;
     Spine(ACanvas, ALook, r);
     const int from = r.Left + Size(ACanvas, ALook, ALook.SpineWidth) + Size(ACanvas, ALook, ALook.SeparatorIndent);
-    Line(ACanvas, SeparatorLine, from, r.Top, r.Right, r.Top);
+    DrawLine(ACanvas, SeparatorLine, from, r.Top, r.Right, r.Top);
 }
 
 void RootMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaintData &AData)
@@ -239,11 +220,7 @@ void RootSubMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLo
         }
         const int cy = (r.Top + r.Bottom - h) / 2;
         const int cx = (r.Left + r.Right) / 2 + (AData.Images ? AData.Images->Width() / 2 + 8 : 0);
-        ACanvas.Brush.Style = bsSolid;
-        ACanvas.Brush.Color = color;
-        ACanvas.Pen.Style = psSolid;
-        ACanvas.Pen.Color = color;
-        ACanvas.Polygon({QPoint(cx - 6, cy - 2), QPoint(cx, cy - 2), QPoint(cx - 3, cy + 1)});
+        SolidPolygon(ACanvas, color, {QPoint(cx - 6, cy - 2), QPoint(cx, cy - 2), QPoint(cx - 3, cy + 1)});
     } else {
         if (AData.Selected)
             Selection(ACanvas, ALook, r);
@@ -262,7 +239,7 @@ void RootSeparatorMenuItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVel
         ATheme.PaintSeparatorMenuItem(ACanvas, AData);
     } else if (AData.PaintRootItems == priAsToolbar) {
         const int x = (r.Left + r.Right) / 2;
-        Line(ACanvas, TextColorOf(ALook, true), x, r.Top + 2, x, r.Bottom - 2);
+        DrawLine(ACanvas, TextColorOf(ALook, true), x, r.Top + 2, x, r.Bottom - 2);
     }
 }
 
@@ -291,18 +268,9 @@ void ToolbarItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelVelmoraLook &
     }
     if (AData.HasDropDownMenu) {
         const TColor pen = ACanvas.Pen.Color;
-        if (AData.Selected && AData.Enabled) {
-            Line(ACanvas, clBtnShadow, a.Left, a.Top + 1, a.Left, a.Bottom - 1);
-            const int middle = (a.Top + a.Bottom) / 2;
-            GradientFillCanvas(ACanvas, 0xFBFFFF, 0xE3F9FF, TRect(a.Left + 1, a.Top + 1, a.Left + 2, middle),
-                               gdVertical);
-            GradientFillCanvas(ACanvas, 0xC9F2FF, 0xB5F8FF, TRect(a.Left + 1, middle, a.Left + 2, a.Bottom - 2),
-                               gdVertical);
-        }
-        ACanvas.Brush.Style = bsSolid;
-        ACanvas.Brush.Color = clBlack;
-        ACanvas.Pen.Color = clBlack;
-        DrawArrow(ACanvas, sdDown, QPoint(a.Left + 3, a.Top + (a.Bottom - a.Top - 3) / 2), 3);
+        if (AData.Selected && AData.Enabled)
+            PaintDropDownHighlight(ACanvas, a);
+        SolidArrow(ACanvas, clBlack, sdDown, QPoint(a.Left + 3, a.Top + (a.Bottom - a.Top - 3) / 2), 3);
         ACanvas.Pen.Color = pen;
     }
     const TvelImageList *images = AData.Images;
@@ -332,8 +300,8 @@ void SeparatorToolbarItem(TvelTheme &ATheme, TvelCanvas &ACanvas, const TvelItem
         ATheme.PaintMenuBackGround(ACanvas, r, AData.Toolbar, 1);
     // In the middle of the item wherever it starts.
     const int x = r.Left + (r.Right - r.Left) / 2;
-    Line(ACanvas, clBtnShadow, x - 1, r.Top, x - 1, r.Bottom);
-    Line(ACanvas, clBtnHighlight, x, r.Top, x, r.Bottom);
+    DrawLine(ACanvas, clBtnShadow, x - 1, r.Top, x - 1, r.Bottom);
+    DrawLine(ACanvas, clBtnHighlight, x, r.Top, x, r.Bottom);
 }
 
 void Tile(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaintData &AData)
@@ -344,7 +312,7 @@ void Tile(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaint
         c1 = ShiftColor(ALook.TileFromColor, AData.Lighten);
         c2 = ShiftColor(ALook.TileToColor, AData.Lighten);
     }
-    Fill(ACanvas, TileFrame, AData.ItemRect);
+    FillSolid(ACanvas, TileFrame, AData.ItemRect);
     const TRect body(AData.ItemRect.Left + 1, AData.ItemRect.Top + 1, AData.ItemRect.Right - 1,
                      AData.ItemRect.Bottom - 1);
     const auto [L, T, R, B] = body;
@@ -360,12 +328,8 @@ void Tile(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TvelItemPaint
     if (AData.HasChilds) {
         const int a = Size(ACanvas, ALook, body.Height() >= 100 ? 20 : 14);
         const TColor color = ALook.TileCornerColor != clNone ? ALook.TileCornerColor : ShiftColor(c2, -30);
-        ACanvas.Brush.Style = bsSolid;
-        ACanvas.Brush.Color = color;
-        ACanvas.Pen.Style = psSolid;
         ACanvas.Pen.Width = 0;
-        ACanvas.Pen.Color = color;
-        ACanvas.Polygon({QPoint(R - a - 1, T), QPoint(R - 1, T), QPoint(R - 1, T + a)});
+        SolidPolygon(ACanvas, color, {QPoint(R - a - 1, T), QPoint(R - 1, T), QPoint(R - 1, T + a)});
     }
 }
 
@@ -388,22 +352,22 @@ void OutlookBarHeader(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, TvelIte
 void OutlookBarGroup(TvelCanvas &ACanvas, const TvelItemPaintData &AData)
 {
     const TRect r = AData.ItemRect;
-    Fill(ACanvas, OutlookFill, r);
-    Line(ACanvas, OutlookTopLine, r.Left, r.Top, r.Right, r.Top);
-    Line(ACanvas, OutlookBottomLine, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
+    FillSolid(ACanvas, OutlookFill, r);
+    DrawLine(ACanvas, OutlookTopLine, r.Left, r.Top, r.Right, r.Top);
+    DrawLine(ACanvas, OutlookBottomLine, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
 }
 
 void OutlookBarFooter(TvelCanvas &ACanvas, const TvelItemPaintData &AData)
 {
     const TRect r = AData.ItemRect;
-    Fill(ACanvas, OutlookFill, TRect(r.Left, r.Top + 1, r.Right, r.Bottom - 1));
-    Line(ACanvas, OutlookTopLine, r.Left, r.Top + 1, r.Right, r.Top + 1);
-    Line(ACanvas, OutlookBottomLine, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
+    FillSolid(ACanvas, OutlookFill, TRect(r.Left, r.Top + 1, r.Right, r.Bottom - 1));
+    DrawLine(ACanvas, OutlookTopLine, r.Left, r.Top + 1, r.Right, r.Top + 1);
+    DrawLine(ACanvas, OutlookBottomLine, r.Left, r.Bottom - 1, r.Right, r.Bottom - 1);
 }
 
 void OutlookBarSplitter(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TRect &ARect)
 {
-    Line(ACanvas, ALook.SplitterLineColor, ARect.Left, ARect.Top, ARect.Right, ARect.Top);
+    DrawLine(ACanvas, ALook.SplitterLineColor, ARect.Left, ARect.Top, ARect.Right, ARect.Top);
     GradientFillCanvas(ACanvas, ALook.SplitterFromColor, ALook.SplitterToColor,
                        TRect(ARect.Left, ARect.Top + 2, ARect.Right, ARect.Bottom), gdVertical);
 }
@@ -459,28 +423,27 @@ TColor TvelThemeVelmora::TextColor(bool AEnabled)
     return enabled[k];
 }
 
-TColor TvelThemeVelmora::SelectionFrameColor(int AIndex)
+TColor TvelThemeVelmora::FourColorRole(const TColor (&AFirstSchemes)[4], int AIndex)
 {
-    static constexpr TColor first[] = {0x99CEDB, 0x77A8C1, 0x76A7C0, 0xB3D0D7};
     static constexpr int fromSelection[] = {0, 1, 1, 2};
     if (AIndex < 0 || AIndex > 3)
         return clNone;
     const int k = ActiveColorSchemeIndex();
     if (k >= 0 && k <= 2)
-        return first[AIndex];
+        return AFirstSchemes[AIndex];
     return k < 0 ? clNone : GetSelectionColor(fromSelection[AIndex]);
+}
+
+TColor TvelThemeVelmora::SelectionFrameColor(int AIndex)
+{
+    static constexpr TColor first[] = {0x99CEDB, 0x77A8C1, 0x76A7C0, 0xB3D0D7};
+    return FourColorRole(first, AIndex);
 }
 
 TColor TvelThemeVelmora::SelectionFillColor(int AIndex)
 {
     static constexpr TColor first[] = {0xFBFFFF, 0xE3F9FF, 0xC9F2FF, 0xB5F8FF};
-    static constexpr int fromSelection[] = {0, 1, 1, 2};
-    if (AIndex < 0 || AIndex > 3)
-        return clNone;
-    const int k = ActiveColorSchemeIndex();
-    if (k >= 0 && k <= 2)
-        return first[AIndex];
-    return k < 0 ? clNone : GetSelectionColor(fromSelection[AIndex]);
+    return FourColorRole(first, AIndex);
 }
 
 TColor TvelThemeVelmora::SelectionCornerColor(int AIndex)

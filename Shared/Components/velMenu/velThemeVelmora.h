@@ -129,4 +129,9 @@ protected:
     TColor SelectionFillColor(int AIndex);
     TColor SelectionCornerColor(int AIndex);
     TColor TileGradientColor(int AIndex);
+
+private:
+    // Colour AIndex (0 to 3) of a role: from AFirstSchemes in the first three schemes, else
+    // selection colour 0, 1, 1 or 2.
+    TColor FourColorRole(const TColor (&AFirstSchemes)[4], int AIndex);
 };

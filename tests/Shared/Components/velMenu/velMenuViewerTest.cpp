@@ -36,10 +36,6 @@ class MenuViewer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FinalizeThemes();
-        RegisterTheme(ThemeClass<TRecordingTheme>());
-        Controller.SetTheme(TRecordingTheme::ClassName());
-        Theme = static_cast<TRecordingTheme *>(Controller.MenuTheme());
         Theme->ColumnSeparatorWidth = 2;
         TvelMenuViewer::SetMonitorRectSource([this] { return Monitor; });
         TvelMenuViewer::SetForegroundSource([] { return true; });
@@ -53,7 +49,6 @@ protected:
         TvelMenuAnimation::Instance().SetTimerDriven(true);
         TvelMenuViewer::SetMonitorRectSource(nullptr);
         TvelMenuViewer::SetForegroundSource(nullptr);
-        FinalizeThemes();
     }
 
     template <class T = TvelMenuItemEx> T *Child(TvelComponent *AParent, const QString &ACaption)
@@ -97,8 +92,9 @@ protected:
     static void FreeReleased() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     TRect Monitor{0, 0, 1280, 1024};
-    TvelLookAndFeelController Controller;
-    TRecordingTheme *Theme = nullptr;
+    TRecordingController Recording;
+    TvelLookAndFeelController &Controller = Recording.Controller;
+    TRecordingTheme *Theme = Recording.Theme;
     TvelMenuEditorEx Editor;
     TTestViewer Viewer;
 };

@@ -19,14 +19,9 @@ class ToolBar : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FinalizeThemes();
-        RegisterTheme(ThemeClass<TRecordingTheme>());
-        Controller.SetTheme(TRecordingTheme::ClassName());
-        Theme = static_cast<TRecordingTheme *>(Controller.MenuTheme());
         Bar.SetLookAndFeelController(&Controller);
         Bar.resize(200, 36);
     }
-    void TearDown() override { FinalizeThemes(); }
 
     // A button whose caption measures AWidth with the drop-down part (one pixel a character).
     TvelToolButton *Button(int AWidth, const QString &AName = {}, TToolButtonKind AKind = tbkStandard,
@@ -53,8 +48,9 @@ protected:
     }
 
     TScopedFixedTextMeasure Measure{1, 13, 10};
-    TvelLookAndFeelController Controller;
-    TRecordingTheme *Theme = nullptr;
+    TRecordingController Recording;
+    TvelLookAndFeelController &Controller = Recording.Controller;
+    TRecordingTheme *Theme = Recording.Theme;
     TvelToolBar Bar;
     QMenu Menu;
 };
