@@ -21,9 +21,6 @@ constexpr TColor OutlookBottomLine = 0xCCC1BB;
 constexpr TColor TileFrame = 0xB3B3B3;
 constexpr TColor DisabledTile = 0x7ACEBA;
 
-// The platform's visual styles are always on here, so a toolbar paints gradient bands.
-constexpr bool VisualStylesEnabled = true;
-
 TColor TextColorOf(const TvelVelmoraLook &ALook, bool AEnabled)
 {
     return AEnabled ? ALook.TextColor : ALook.DisabledTextColor;
@@ -94,10 +91,10 @@ void MenuBackGround(TvelCanvas &ACanvas, const TvelVelmoraLook &ALook, const TRe
 {
     const IvelThemedControl *viewer = ThemedControl(AViewer);
     const TvelThemedControlKind kind = viewer ? viewer->ThemedControlKind() : tckMenuViewer;
+    // A toolbar paints the bands like a menu bar: the flat fill it took without the
+    // platform's visual styles has no place here, where they are always on.
     if (kind == tckPopupView) {
         FillSolid(ACanvas, clWindow, ARect);
-    } else if (kind == tckToolBar && !VisualStylesEnabled) {
-        FillSolid(ACanvas, 0xE7E3E0, ARect);
     } else if (ARows > 0) {
         // A remainder below the last band stays unpainted.
         const int band = ARect.Height() / ARows;

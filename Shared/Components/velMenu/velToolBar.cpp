@@ -190,10 +190,7 @@ void TvelToolBar::ReadToolbarControls(const QStringList &ANames)
 
 void TvelToolBar::SetDisableAllButtons(bool Value)
 {
-    if (Value == FDisableAllButtons)
-        return;
-    FDisableAllButtons = Value;
-    update();
+    StoreAndRepaint(FDisableAllButtons, Value);
 }
 
 void TvelToolBar::SetParentBackground(bool Value)
