@@ -43,14 +43,6 @@ constexpr TColor TopPanelColor = 139;
 constexpr int DefaultLocaleId = 1043;
 constexpr int GlyphSize = 35;
 
-void SetBackground(QWidget *AWidget, TColor AColor)
-{
-    QPalette palette = AWidget->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(AColor));
-    AWidget->setPalette(palette);
-    AWidget->setAutoFillBackground(true);
-}
-
 // The top bar's glyphs, white on the bar: an arrow to the left, and a cross.
 QIcon Glyph(bool ABack)
 {
@@ -138,7 +130,7 @@ void TfrmClientMain::CreateControls()
     setObjectName(QStringLiteral("frmClientMain"));
     setWindowTitle(QStringLiteral("Client App"));
     resize(1008, 729);
-    SetBackground(this, clGray);
+    SetBackgroundColor(this, clGray);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -150,7 +142,7 @@ void TfrmClientMain::CreateControls()
     panelTop = new QWidget(this);
     panelTop->setObjectName(QStringLiteral("panelTop"));
     panelTop->setFixedHeight(100);
-    SetBackground(panelTop, TopPanelColor);
+    SetBackgroundColor(panelTop, TopPanelColor);
     auto *bannerLayout = new QHBoxLayout(panelTop);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
     bannerLayout->setSpacing(0);
@@ -190,7 +182,7 @@ void TfrmClientMain::CreateControls()
 
     pnlPageControl = new QWidget(this);
     pnlPageControl->setObjectName(QStringLiteral("pnlPageControl"));
-    SetBackground(pnlPageControl, clGray);
+    SetBackgroundColor(pnlPageControl, clGray);
     auto *pageLayout = new QVBoxLayout(pnlPageControl);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pnlPageControl, 1);
@@ -349,7 +341,7 @@ void TfrmClientMain::LoadCompanyLayout()
         if (layout->GetMetaValue(103, value) && !value->Value().GetValueOrDefault().isEmpty()) {
             const TColor color = StringToColor(value->Value().GetValueOrDefault());
             if (color != 0)
-                SetBackground(panelTop, color);
+                SetBackgroundColor(panelTop, color);
         }
     } catch (...) {
         ShowPlainMessage(QCoreApplication::applicationName(), QStringLiteral("Logo load failed!"), mtError, {mbOK});

@@ -130,6 +130,14 @@ void SetDisplayDragImage(QWidget *Control)
         child->setProperty("DisplayDragImage", true);
 }
 
+void SetBackgroundColor(QWidget *AWidget, TColor AColor)
+{
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(AColor));
+    AWidget->setPalette(palette);
+    AWidget->setAutoFillBackground(true);
+}
+
 QFont TFontRecord::ToQFont() const
 {
     QFont font;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velColors.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,10 @@ QString GetLocalComputerName();
 
 // Marks the control and all its child widgets as showing drag images.
 void SetDisplayDragImage(QWidget *Control);
+
+// Fills the widget's background with the colour (red in the lowest byte, system colours
+// resolved), as a panel of that colour.
+void SetBackgroundColor(QWidget *AWidget, TColor AColor);
 
 // A font as the forms describe it: face, height in the platform's sign convention (negative:
 // character height in pixels; positive: cell height), character set, style, pitch, orientation.

@@ -3,6 +3,7 @@
 #include "Login.Form.h"
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "StandinHttpServer.h"
+#include "WhenModal.h"
 #include "fClient.Menu.h"
 #include "uClient.RestActionManager.h"
 
@@ -28,22 +29,6 @@ public:
     void HideBusy() override { ++Hides; }
     void SetAviFilename(const QString &) override {}
 };
-
-// Runs AWork on the modal widget once its loop runs.
-void WhenModal(std::function<void(QWidget *)> AWork)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [AWork] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal) {
-                ADD_FAILURE() << "no modal widget";
-                return;
-            }
-            AWork(modal);
-        },
-        Qt::QueuedConnection);
-}
 
 QByteArray Png(int AWidth, int AHeight)
 {
