@@ -283,6 +283,7 @@ TEST_F(UploadRobotResultsTest, CancelEndsTheTransferAndLeavesTheFormIdle)
     ASSERT_NE(Busy().Busy().Form(), nullptr);
     QPushButton *cancel = Busy().Busy().Form()->btnCancel;
     ASSERT_TRUE(cancel->isVisibleTo(Busy().Busy().Form()));
+    EXPECT_EQ(cancel->text(), u"Cancel"_s);
 
     QTest::mouseClick(cancel, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Uploading(); }, 10000));
