@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -73,6 +74,35 @@ QByteArray UploadBodyFrame(const QString &AFileName, qsizetype &AAt)
     return empty;
 }
 
+// Base64 lines of 76 characters hold 57 bytes; the lines are joined by CR LF, which JSON writes
+// as the four characters \r\n.
+constexpr qsizetype LineBytes = 57;
+constexpr qsizetype BlockLines = 16 * 1024;
+const char LineBreak[] = "\\r\\n";
+constexpr qsizetype LineBreakLength = 4;
+
+// Length of the Base64 text of ASize bytes as JSON writes it.
+qsizetype EncodedLength(qint64 ASize)
+{
+    const qint64 lines = (ASize + LineBytes - 1) / LineBytes;
+    return qsizetype((ASize + 2) / 3 * 4 + LineBreakLength * std::max<qint64>(lines - 1, 0));
+}
+
+// Reads ACount bytes, fewer only where the source ends; -1 on a read error.
+qint64 ReadBlock(QIODevice &ASource, char *AData, qint64 ACount)
+{
+    qint64 done = 0;
+    while (done < ACount) {
+        const qint64 read = ASource.read(AData + done, ACount - done);
+        if (read < 0)
+            return -1;
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
 // "sent / total unit", both in the total's unit, so the text is never wider than at the start.
 QString ProgressText(qint64 ASentCount, qint64 ATotal)
 {
@@ -109,28 +139,50 @@ TQORBusyManager *BusyIndicatorWithCancel(const std::shared_ptr<IBusyManager> &AB
 
 } // namespace
 
-QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent)
+bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody)
 {
-    // Lines of 57 bytes make the 76 characters of a Base64 line; the lines are joined by CR LF,
-    // which JSON writes as the four characters \r\n.
-    constexpr qsizetype LineBytes = 57;
-    static const char LineBreak[] = "\\r\\n";
     qsizetype at = 0;
     const QByteArray frame = UploadBodyFrame(AFileName, at);
-    const qsizetype size = AContent.size();
-    const qsizetype lines = (size + LineBytes - 1) / LineBytes;
-    const qsizetype encoded = (size + 2) / 3 * 4 + 4 * std::max<qsizetype>(lines - 1, 0);
-    QByteArray body(frame.size() + encoded, Qt::Uninitialized);
-    char *out = std::copy_n(frame.constData(), at, body.data());
-    const auto *data = reinterpret_cast<const unsigned char *>(AContent.constData());
-    for (qsizetype done = 0; done < size; done += LineBytes) {
-        if (done > 0)
-            out = std::copy_n(LineBreak, 4, out);
-        const qsizetype count = std::min(LineBytes, size - done);
-        Base64Lines::EncodeTo(data + done, std::size_t(count), out);
-        out += (count + 2) / 3 * 4;
+    const qsizetype tail = frame.size() - at;
+    QByteArray body(frame.size() + EncodedLength(std::max<qint64>(ASizeHint, 0)), Qt::Uninitialized);
+    std::copy_n(frame.constData(), at, body.data());
+    qsizetype length = at;
+    // Whole lines in every block but the last, so the lines run on across blocks.
+    QByteArray block(LineBytes * BlockLines, Qt::Uninitialized);
+    const auto *data = reinterpret_cast<const unsigned char *>(block.constData());
+    for (qint64 total = 0;;) {
+        const qint64 count = ReadBlock(ASource, block.data(), block.size());
+        if (count < 0)
+            return false;
+        const qsizetype need = length + LineBreakLength + EncodedLength(count) + tail;
+        if (need > body.size())
+            body.resize(std::max(need, body.size() + body.size() / 2));
+        char *out = body.data() + length;
+        for (qsizetype done = 0; done < count; done += LineBytes) {
+            if (total + done > 0)
+                out = std::copy_n(LineBreak, LineBreakLength, out);
+            const qsizetype line = std::min<qsizetype>(LineBytes, count - done);
+            Base64Lines::EncodeTo(data + done, std::size_t(line), out);
+            out += (line + 2) / 3 * 4;
+        }
+        length = out - body.constData();
+        total += count;
+        if (count < block.size())
+            break;
     }
-    std::copy(frame.constData() + at, frame.constData() + frame.size(), out);
+    std::copy_n(frame.constData() + at, tail, body.data() + length);
+    body.resize(length + tail);
+    ABody = std::move(body);
+    return true;
+}
+
+QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent)
+{
+    QBuffer source;
+    source.setData(AContent);
+    source.open(QIODevice::ReadOnly);
+    QByteArray body;
+    ReadRobotResultUploadBody(AFileName, source, AContent.size(), body);
     return body;
 }
 
@@ -271,24 +323,19 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
     SetFormIsBusy(true);
     SetBusyText(Translate("Uploading robot file"));
     try {
+        // The file is read once, in blocks, straight into the body.
         QByteArray body;
-        {
-            // The file is read once; its bytes are freed as soon as the body holds their Base64.
-            QFile file(fileName);
-            QByteArray content;
-            if (file.open(QIODevice::ReadOnly))
-                content = file.readAll();
-            if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-                const QString reason = file.errorString();
-                EndUpload();
-                ShowMessageDialog(Translate("Upload robot file"),
-                                  Translate("The file \"%1\" cannot be read: %2")
-                                      .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason),
-                                  mtError, {mbOK}, mbOK);
-                return;
-            }
-            body = RobotResultUploadBody(info.fileName(), content);
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly) || !ReadRobotResultUploadBody(info.fileName(), file, file.size(), body)) {
+            const QString reason = file.errorString();
+            EndUpload();
+            ShowMessageDialog(Translate("Upload robot file"),
+                              Translate("The file \"%1\" cannot be read: %2")
+                                  .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason),
+                              mtError, {mbOK}, mbOK);
+            return;
         }
+        file.close();
         const qint64 total = body.size();
 
         const auto rest = RestActionManager();

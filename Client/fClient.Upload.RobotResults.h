@@ -11,6 +11,7 @@
 class IBusyManager;
 class QAction;
 class QGroupBox;
+class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,9 +20,13 @@ class QTableView;
 class TFormClassRegistry;
 
 // The body of an upload: the JSON text, in UTF-8, of a validation wrapper around a result file
-// of type 4 named AFileName that holds AContent; the text Serialize::ToJson writes for it. The
-// content's Base64 goes straight into the body: through the document model the file would be
-// held four times over.
+// of type 4 named AFileName that holds what ASource yields up to its end; the text
+// Serialize::ToJson writes for it. The source is read in blocks whose Base64 goes straight into
+// the body, so the file never lies in memory whole (through the document model it would lie
+// there four times over); ASizeHint, the file's size, sizes the body at once. False when reading
+// fails: the device's errorString tells why.
+bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody);
+// The same for content in memory.
 QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent);
 
 // The tab page on which the user picks a milking robot's result file and uploads it ("/vms"):

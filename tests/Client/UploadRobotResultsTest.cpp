@@ -6,6 +6,7 @@
 #include "uRestObjects.ResultFile.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,10 +63,21 @@ protected:
 
 } // namespace
 
-TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContent)
+TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContentAndAnySizeHint)
 {
     RegisterDataClasses();
     RegisterRestObjectClasses();
+    const auto serialised = [](const QString &AName, const QByteArray &AContent) {
+        TQORRestValidate<TResultFile> wrapper;
+        auto *resultFile = new TResultFile();
+        wrapper.SetData(resultFile);
+        resultFile->ResultType() = 4;
+        resultFile->Filename() = AName;
+        auto *stream = new TSerializableStream();
+        stream->Write(AContent);
+        resultFile->SetFileContent(stream);
+        return Serialize::ToJson(&wrapper, true, false).toUtf8();
+    };
     const QString names[] = {u"robot.dat"_s, u"Rück \"melk\" \\ 1.csv"_s};
     for (const bool compact : {true, false}) {
         ResetSerializeOptions();
@@ -73,19 +85,26 @@ TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContent)
         for (const QString &name : names)
             for (const qsizetype size : {0, 1, 2, 3, 56, 57, 58, 113, 114, 115, 1000}) {
                 const QByteArray content = RandomBytes(size);
-                TQORRestValidate<TResultFile> wrapper;
-                auto *resultFile = new TResultFile();
-                wrapper.SetData(resultFile);
-                resultFile->ResultType() = 4;
-                resultFile->Filename() = name;
-                auto *stream = new TSerializableStream();
-                stream->Write(content);
-                resultFile->SetFileContent(stream);
-                EXPECT_EQ(RobotResultUploadBody(name, content), Serialize::ToJson(&wrapper, true, false).toUtf8())
+                EXPECT_EQ(RobotResultUploadBody(name, content), serialised(name, content))
                     << "size " << size << ", compact " << compact;
             }
     }
     ResetSerializeOptions();
+    // Read in blocks of 16384 lines: the lines run on across the blocks, and a size hint that
+    // is wrong (a file that grew or shrank, or reports no size) changes nothing.
+    const qsizetype block = 57 * 16384;
+    for (const qsizetype size : {block - 1, block, 2 * block + 5}) {
+        const QByteArray content = RandomBytes(size);
+        const QByteArray expected = serialised(u"big.dat"_s, content);
+        for (const qint64 hint : {qint64(0), qint64(size), qint64(size) * 3}) {
+            QBuffer source;
+            source.setData(content);
+            source.open(QIODevice::ReadOnly);
+            QByteArray body;
+            ASSERT_TRUE(ReadRobotResultUploadBody(u"big.dat"_s, source, hint, body));
+            EXPECT_TRUE(body == expected) << "size " << size << ", hint " << hint;
+        }
+    }
 }
 
 TEST_F(UploadRobotResultsTest, UploadsARealFileThatTheServerReadsBackWhileTheIndicatorShowsTheBytesSent)
