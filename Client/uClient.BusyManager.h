@@ -5,6 +5,7 @@
 #include <memory>
 
 class TBusy;
+class TContainer;
 
 // The client's busy manager: the hourglass cursor plus the busy form. Main thread only.
 class TQORBusyManager : public TBaseBusyManager
@@ -31,3 +32,8 @@ private:
 class TBusyManager : public TQORBusyManager
 {
 };
+
+// The busy indicator from the global container.
+std::shared_ptr<IBusyManager> BusyManager();
+// Registers TBusyManager as the singleton behind IBusyManager.
+void RegisterBusyManager(TContainer &AContainer);

@@ -2,6 +2,10 @@
 
 #include "RestServer.ActionManager.h"
 
+#include <memory>
+
+class TContainer;
+
 // The interface under which the client resolves its REST action manager.
 class IQORRestActionManager : public virtual IRestActionManager
 {
@@ -13,3 +17,8 @@ class TQORRestActionManager : public TBaseRestActionManager, public IQORRestActi
 public:
     TQORRestActionManager();
 };
+
+// The REST action manager from the global container.
+std::shared_ptr<IQORRestActionManager> RestActionManager();
+// Registers TQORRestActionManager as the singleton behind IQORRestActionManager.
+void RegisterRestActionManager(TContainer &AContainer);

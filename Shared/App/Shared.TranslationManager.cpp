@@ -133,6 +133,7 @@ void TTranslationManager::DictionaryLanguageChanged(TIvCustomDictionary *)
     }
     if (FOnLanguageChanged)
         FOnLanguageChanged->Invoke(this);
+    emit LanguageChanged();
 }
 
 void TTranslationManager::TranslateResourceStrings()

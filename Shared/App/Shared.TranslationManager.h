@@ -11,10 +11,13 @@
 class TIvJsonDictionary;
 class TIvTranslator;
 
-class ITranslationManager
+// A QObject, so widgets connect to its LanguageChanged signal; the multicast event carries
+// the same news to handlers bound by object and method.
+class ITranslationManager : public QObject
 {
+    Q_OBJECT
 public:
-    virtual ~ITranslationManager() = default;
+    ~ITranslationManager() override = default;
     // Opens a language file and selects the language of a Windows locale id. A missing file is
     // no error (True, nothing opened); a file that cannot be read gives False.
     virtual bool LoadDictionary(const QString &AFileName, int ALocale) = 0;
@@ -24,13 +27,17 @@ public:
     virtual TMulticastEvent<QObject *> &GetOnLanguageChanged() = 0;
     virtual TIvLanguage GetLanguage(int AIndex) = 0;
     virtual int GetLanguageCount() = 0;
+
+signals:
+    // After every language change, right after the language-changed event.
+    void LanguageChanged();
 };
 
 // Owns the program's dictionary (named "Dictionary") and the translator that serves it to Qt.
 // On every language change it translates the month and day names of the format settings and
 // the grid texts, sends the application a LanguageChange event so widgets re-read their texts,
 // and fires its language-changed event. Main thread only.
-class TTranslationManager : public QObject, public ITranslationManager
+class TTranslationManager : public ITranslationManager
 {
     Q_OBJECT
 public:

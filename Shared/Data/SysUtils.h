@@ -41,3 +41,10 @@ public:
     EVariantTypeCastError() : Exception(QStringLiteral("Invalid variant type conversion")) {}
     explicit EVariantTypeCastError(const QString &message) : Exception(message) {}
 };
+
+// Raised by a dictionary or list on misuse ("Duplicates not allowed").
+class EListError : public Exception
+{
+public:
+    using Exception::Exception;
+};

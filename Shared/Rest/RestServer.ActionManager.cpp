@@ -64,6 +64,8 @@ public:
     QBuffer *GetContentStream() override { return &FContentStream; }
     bool GetErrorHandled() const override { return FErrorHandled; }
     void SetErrorHandled(bool AValue) override { FErrorHandled = AValue; }
+    QString GetTransportError() const override { return QString(); }
+    int GetTransportErrorCode() const override { return 0; }
 
 private:
     QString FContent;
@@ -71,10 +73,12 @@ private:
     bool FErrorHandled = false;
 };
 
-IRestResultPtr NoResponseResult()
+// "Unable to connect to server.", with the transport's own account of the failure if any.
+IRestResultPtr NoResponseResult(const TTransportError &AError = {})
 {
     auto result = std::make_shared<TRestResult>();
     result->LoadFromResponse(nullptr);
+    result->SetTransportError(AError);
     return result;
 }
 
@@ -822,7 +826,7 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
         break;
     }
 
-    IRestResultPtr result = LoadResult(response.get());
+    IRestResultPtr result = response ? LoadResult(response.get()) : NoResponseResult(AAction->LastError());
     if (response && response->StatusCode == 500)
         HandleServerException(result);
     // Clears the texts receive progress wrote and shows the indicator again if an error
@@ -988,7 +992,8 @@ void TBaseRestActionManager::HTTPClientRequestError(TvmHTTPClient *ASender, cons
     auto *action = static_cast<TRestAction *>(ASender->Tag);
     if (!action)
         return;
-    action->SetLastErrorMessage(AError);
+    // The component holds the code beside the text while its error event runs.
+    action->SetLastError({AError, ASender->LastError().Code});
     // A synchronous run goes on by itself with no response.
     if (!ASender->Asynchronous()) {
         if (action->BusyManager())
@@ -996,7 +1001,7 @@ void TBaseRestActionManager::HTTPClientRequestError(TvmHTTPClient *ASender, cons
         return;
     }
     // Hides the indicator first, and finishes the action even when hiding fails.
-    FinishQueued(ASender, action, NoResponseResult());
+    FinishQueued(ASender, action, NoResponseResult(action->LastError()));
 }
 
 void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount,

@@ -87,13 +87,6 @@ using TStandardQueryParams = std::set<TStandardQueryParam>;
 
 using TNullableInt64 = VMNullable<qint64>;
 
-// Raised by a dictionary or list on misuse ("Duplicates not allowed").
-class EListError : public Exception
-{
-public:
-    using Exception::Exception;
-};
-
 // Query parameters of one request: keys compared case-sensitively, enumerated in hash order.
 class IQueryParams
 {
@@ -244,8 +237,11 @@ public:
     void HideBusy();
     TvmHTTPClient *HttpCli() const { return FHTTPClient; }
     void SetHttpCli(TvmHTTPClient *AValue) { FHTTPClient = AValue; }
-    const QString &LastErrorMessage() const { return FLastErrorMessage; }
-    void SetLastErrorMessage(const QString &AValue) { FLastErrorMessage = AValue; }
+    const QString &LastErrorMessage() const { return FLastError.Text; }
+    void SetLastErrorMessage(const QString &AValue) { FLastError = {AValue, 0}; }
+    // The last transport failure with its code (set by the manager's error handler).
+    const TTransportError &LastError() const { return FLastError; }
+    void SetLastError(const TTransportError &AValue) { FLastError = AValue; }
 
     // True when the body is the file ContentFile rather than the content stream.
     bool SendsContentFile() const;
@@ -303,7 +299,7 @@ private:
     // What the handles of a queued request watch; it goes with the action.
     std::shared_ptr<TRestAction *const> FSelf;
     TvmHTTPClient *FHTTPClient = nullptr;
-    QString FLastErrorMessage;
+    TTransportError FLastError;
     std::unique_ptr<QBuffer> FSendBuffer;
 };
 

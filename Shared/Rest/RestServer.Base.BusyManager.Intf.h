@@ -1,13 +1,8 @@
 #pragma once
 
+#include "MethodPointer.h"
+
 #include <QString>
-
-#include <functional>
-
-class QObject;
-
-// A notify event: called with the object that raised it.
-using TNotifyEvent = std::function<void(QObject *Sender)>;
 
 // The busy indicator as the REST layer and the forms drive it. Main thread only.
 class IBusyManager

@@ -1,6 +1,7 @@
 #include "RestServer.HTTPClient.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QThread>
 #include <QUrl>
@@ -81,7 +82,7 @@ struct TvmHTTPClient::TRequest
     // Numbers the component's requests, so a cancel reaches those started before it only.
     quint64 Serial = 0;
     // A failure found before the transfer could start (bad URL, unreadable file).
-    QString StartError;
+    TTransportError StartError;
 };
 
 struct TvmHTTPClient::TWorker
@@ -98,6 +99,9 @@ struct TvmHTTPClient::TWorker
 };
 
 namespace {
+
+// Failed transfers, quiet unless switched on: QT_LOGGING_RULES="velmora.transport.info=true".
+Q_LOGGING_CATEGORY(lcTransport, "velmora.transport", QtWarningMsg)
 
 // How long a worker looks for the main thread's answer to a hand-over before it sleeps.
 constexpr int HandOverSpinMicroseconds = 50;
@@ -136,6 +140,11 @@ CURLcode SslContextFunction(CURL *, void *ASslContext, void *AUserData)
     return CURLE_OK;
 }
 
+bool IsIdempotent(const QByteArray &AMethod)
+{
+    return AMethod == "GET" || AMethod == "HEAD" || AMethod == "OPTIONS" || AMethod == "TRACE";
+}
+
 bool IsRedirect(long AStatus)
 {
     return AStatus == 301 || AStatus == 302 || AStatus == 303 || AStatus == 307 || AStatus == 308;
@@ -154,10 +163,12 @@ public:
         curl_easy_setopt(FHandle, CURLOPT_OPENSOCKETDATA, this);
         curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
         curl_easy_setopt(FHandle, CURLOPT_CLOSESOCKETDATA, this);
+        // One kept-alive connection per component: a fresh one replaces it instead of joining it.
+        curl_easy_setopt(FHandle, CURLOPT_MAXCONNECTS, 1L);
     }
     ~TCurlHTTPClient() { curl_easy_cleanup(FHandle); }
 
-    IHTTPResponse Perform(TvmHTTPClient::TRequest &ARequest, QString &AError);
+    IHTTPResponse Perform(TvmHTTPClient::TRequest &ARequest, TTransportError &AError);
 
     // Any thread: stops the transfer at once by shutting its sockets down, so a stalled
     // transfer does not wait for libcurl's next progress call; no later transfer starts.
@@ -352,9 +363,9 @@ int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADo
     return 0;
 }
 
-IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QString &AError)
+IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTransportError &AError)
 {
-    if (!ARequest.StartError.isEmpty()) {
+    if (!ARequest.StartError.Text.isEmpty()) {
         AError = ARequest.StartError;
         return nullptr;
     }
@@ -363,7 +374,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
     {
         std::lock_guard<std::mutex> lock(FSocketsMutex);
         if (ARequest.Serial <= FCancelledUpTo) {
-            AError = QStringLiteral("The request was aborted");
+            AError = {QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK};
             return nullptr;
         }
         FRunningSerial = ARequest.Serial;
@@ -382,7 +393,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
     for (bool firstHop = true;; firstHop = false) {
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-            AError = QStringLiteral("Invalid URL: \"%1\"").arg(url.toString());
+            AError = {QStringLiteral("Invalid URL: \"%1\"").arg(url.toString()), CURLE_URL_MALFORMAT};
             return nullptr;
         }
         auto response = std::make_shared<THTTPResponse>();
@@ -417,7 +428,11 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_FUNCTION, SslContextFunction);
         curl_easy_setopt(FHandle, CURLOPT_SSL_CTX_DATA, &FTls);
         // A connection or session that skipped verification must never serve a later request.
-        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(FTls.Permitted));
+        // A request that is not idempotent never goes out on a kept-alive connection: libcurl
+        // repeats a request whose reused connection died before the reply, and the server may
+        // have acted on the first one; a fresh connection is never repeated, and cannot have
+        // been dropped by the server while it sat idle.
+        curl_easy_setopt(FHandle, CURLOPT_FRESH_CONNECT, long(FTls.Permitted || !IsIdempotent(method)));
         curl_easy_setopt(FHandle, CURLOPT_FORBID_REUSE, long(FTls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_SSL_SESSIONID_CACHE, long(!FTls.Permitted));
         curl_easy_setopt(FHandle, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -434,7 +449,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         if (sendBody) {
             const qint64 size = qMax<qint64>(0, ARequest.Source->size() - ARequest.SourceStart);
             if (!ARequest.Source->seek(ARequest.SourceStart)) {
-                AError = QStringLiteral("The request body cannot be read again");
+                AError = {QStringLiteral("The request body cannot be read again"), CURLE_SEND_FAIL_REWIND};
                 return nullptr;
             }
             curl_easy_setopt(FHandle, CURLOPT_POST, 1L);
@@ -473,12 +488,14 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
         FResponse = nullptr;
         if (code != CURLE_OK) {
             if (FTooLarge) {
-                AError = QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize);
+                AError = {QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize),
+                          CURLE_FILESIZE_EXCEEDED};
             } else if (FAborted || FStop || ARequest.Serial <= FCancelledUpTo) {
-                AError = QStringLiteral("The request was aborted");
+                AError = {QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK};
             } else {
-                AError =
-                    FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+                AError = {FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer)
+                                          : QString::fromUtf8(curl_easy_strerror(code)),
+                          int(code)};
             }
             return nullptr;
         }
@@ -492,12 +509,14 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, QStrin
             return response;
         }
         if (++redirects > ARequest.MaxRedirects) {
-            AError = QStringLiteral("Too many redirects (more than %1)").arg(ARequest.MaxRedirects);
+            AError = {QStringLiteral("Too many redirects (more than %1)").arg(ARequest.MaxRedirects),
+                      CURLE_TOO_MANY_REDIRECTS};
             return nullptr;
         }
         const QUrl next(QString::fromUtf8(location), QUrl::TolerantMode);
         if (scheme == u"https" && next.scheme().toLower() != u"https") {
-            AError = QStringLiteral("Redirect from https to \"%1\" refused").arg(next.toString());
+            AError = {QStringLiteral("Redirect from https to \"%1\" refused").arg(next.toString()),
+                      CURLE_UNSUPPORTED_PROTOCOL};
             return nullptr;
         }
         const int defaultPort = scheme == u"https" ? 443 : 80;
@@ -680,8 +699,9 @@ IHTTPResponse TvmHTTPClient::Post(const QString &AURL, const QString &ASourceFil
     auto request = NewRequest(QStringLiteral("POST"), AURL, AHeaders);
     request->OwnedFile = std::make_unique<QFile>(ASourceFile);
     if (!request->OwnedFile->open(QIODevice::ReadOnly)) {
-        request->StartError =
-            QStringLiteral("Cannot open file \"%1\". %2").arg(ASourceFile, request->OwnedFile->errorString());
+        request->StartError = {
+            QStringLiteral("Cannot open file \"%1\". %2").arg(ASourceFile, request->OwnedFile->errorString()),
+            CURLE_READ_ERROR};
     } else {
         request->Source = request->OwnedFile.get();
     }
@@ -740,13 +760,13 @@ IHTTPResponse TvmHTTPClient::Start(std::shared_ptr<TRequest> ARequest)
     {
         std::lock_guard<std::mutex> lock(FWorker->Mutex);
         if (FWorker->Running || !FWorker->Queue.empty()) {
-            ARequest->StartError = QStringLiteral("The connection is serving another request");
+            ARequest->StartError = {QStringLiteral("The connection is serving another request"), CURLE_FAILED_INIT};
         }
     }
-    QString error;
+    TTransportError error;
     IHTTPResponse response = FHttpClient->Perform(*ARequest, error);
     if (!response) {
-        DoOnRequestError(error);
+        DoOnRequestError(*ARequest, error);
         return nullptr;
     }
     DoOnRequestCompleted(response);
@@ -770,7 +790,7 @@ void TvmHTTPClient::WorkerLoop()
             worker->Queue.pop_front();
             worker->Running = true;
         }
-        QString error;
+        TTransportError error;
         IHTTPResponse response = FHttpClient->Perform(*request, error);
         // The connection is free before its owner hears of the end, so a handler may start
         // the next request on it; the worker touches the transfer no more after this point.
@@ -781,7 +801,7 @@ void TvmHTTPClient::WorkerLoop()
         if (response) {
             DoOnRequestCompleted(response);
         } else {
-            DoOnRequestError(error);
+            DoOnRequestError(*request, error);
         }
     }
 }
@@ -850,15 +870,20 @@ void TvmHTTPClient::DoOnRequestCompleted(const IHTTPResponse &AResponse)
     });
 }
 
-void TvmHTTPClient::DoOnRequestError(const QString &AText)
+void TvmHTTPClient::DoOnRequestError(const TRequest &ARequest, const TTransportError &AError)
 {
+    // The URL without user information; header values (Authorization above all) never appear.
+    qCInfo(lcTransport).noquote() << ARequest.Method
+                                  << QUrl(ARequest.URL).toString(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                                  << "failed:" << AError.Text << QStringLiteral("(code %1)").arg(AError.Code);
     const bool onOwnThread = QThread::currentThread() == thread();
-    HandOver([this, AText, onOwnThread] {
+    HandOver([this, AError, onOwnThread] {
+        FLastError = AError;
         const TRequestErrorEvent handler = OnRequestError;
         if (handler) {
-            handler(this, AText);
+            handler(this, AError.Text);
         } else if (onOwnThread) {
-            throw ENetHTTPClientException(AText);
+            throw ENetHTTPClientException(AError.Text);
         }
     });
 }

@@ -40,6 +40,15 @@ public:
 };
 using IHTTPResponse = std::shared_ptr<THTTPResponse>;
 
+// Why a request ended without a response, in the transport's own words: libcurl's error text
+// and its code (CURLcode: 7 refused connection, 28 time-out, 60 refused certificate, 42
+// aborted, ...); failures found before libcurl ran carry the nearest code of that list.
+struct TTransportError
+{
+    QString Text;
+    int Code = 0;
+};
+
 // The transport's own failure, raised when nobody handles the error event.
 class ENetHTTPClientException : public Exception
 {
@@ -78,6 +87,9 @@ public:
     ~TvmHTTPClient() override;
 
     TCurlHTTPClient *HTTPClient() const { return FHttpClient.get(); }
+    // The failure that the error event reports, while its handler runs (and after, until the
+    // next failure).
+    const TTransportError &LastError() const { return FLastError; }
 
     // Ends every request started so far: one still waiting for the worker never starts,
     // one under way stops at once; each reports "The request was aborted" through the error
@@ -159,7 +171,7 @@ private:
     // Runs AProc on the component's thread and waits for it; false when it was dropped.
     bool HandOver(const std::function<void()> &AProc);
     void DoOnRequestCompleted(const IHTTPResponse &AResponse);
-    void DoOnRequestError(const QString &AText);
+    void DoOnRequestError(const TRequest &ARequest, const TTransportError &AError);
     bool DoOnReceiveData(qint64 AContentLength, qint64 AReadCount);
     bool DoOnSendData(qint64 AContentLength, qint64 ASentCount);
     // Hands a progress event (both kinds share one type) to its handler on the component's
@@ -184,4 +196,5 @@ private:
     QStringList FAcceptedInvalidSLLCertificateHosts;
     // The serial of the last request made; only the component's thread counts.
     quint64 FLastSerial = 0;
+    TTransportError FLastError;
 };

@@ -34,6 +34,24 @@ QString DecodeText(const QByteArray &ABytes)
 
 } // namespace
 
+qint64 InflateInitialSize(const QByteArray &AInput, int AWindowBits, qint64 AMaxSize)
+{
+    // Deflate never expands data more than about 1032 times: beyond that no claim is believed.
+    constexpr qint64 MaxDeflateRatio = 1032;
+    const qint64 possible = qint64(AInput.size()) * MaxDeflateRatio;
+    qint64 expected = qint64(AInput.size()) * 4;
+    // The gzip trailer names the size (modulo 4 GiB); reserving it saves the copies of growing,
+    // but it is only the sender's word.
+    if (AWindowBits > 15 && AInput.size() >= 18) {
+        const auto *tail = reinterpret_cast<const uchar *>(AInput.constData() + AInput.size() - 4);
+        const qint64 claimed = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
+        if (claimed > 0)
+            expected = qMin(claimed, possible);
+    }
+    // One byte more than expected, so the end of the stream is seen without growing first.
+    return qMin(qMax<qint64>(4096, expected + 1), AMaxSize + 1);
+}
+
 void InflateBytes(const QByteArray &AInput, int AWindowBits, QByteArray &AOutput, qint64 AMaxSize)
 {
     z_stream stream{};
@@ -41,17 +59,8 @@ void InflateBytes(const QByteArray &AInput, int AWindowBits, QByteArray &AOutput
     if (code != Z_OK) {
         throw EZDecompressionError(ZlibErrorText(code, stream));
     }
-    qint64 expected = 0;
-    // The gzip trailer names the size (modulo 4 GiB); reserving it saves the copies of growing.
-    if (AWindowBits > 15 && AInput.size() >= 18) {
-        const auto *tail = reinterpret_cast<const uchar *>(AInput.constData() + AInput.size() - 4);
-        expected = qint64(tail[0]) | qint64(tail[1]) << 8 | qint64(tail[2]) << 16 | qint64(tail[3]) << 24;
-    }
-    if (expected <= 0) {
-        expected = qint64(AInput.size()) * 4;
-    }
     AOutput.clear();
-    AOutput.resize(qsizetype(qBound<qint64>(4096, expected + 1, AMaxSize + 1)));
+    AOutput.resize(qsizetype(InflateInitialSize(AInput, AWindowBits, AMaxSize)));
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AInput.constData()));
     qint64 inputLeft = AInput.size();
     qint64 produced = 0;

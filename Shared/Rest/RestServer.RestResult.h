@@ -26,6 +26,10 @@ public:
     virtual QBuffer *GetContentStream() = 0;
     virtual bool GetErrorHandled() const = 0;
     virtual void SetErrorHandled(bool AValue) = 0;
+    // Why the transport got no response (refused connection, refused certificate, time-out),
+    // in its own words and code; empty and 0 when a response came.
+    virtual QString GetTransportError() const = 0;
+    virtual int GetTransportErrorCode() const = 0;
 };
 using IRestResultPtr = std::shared_ptr<IRestResult>;
 
@@ -49,6 +53,9 @@ public:
     QBuffer *GetContentStream() override { return &FContentStream; }
     bool GetErrorHandled() const override { return FErrorHandled; }
     void SetErrorHandled(bool AValue) override { FErrorHandled = AValue; }
+    QString GetTransportError() const override { return FTransportError.Text; }
+    int GetTransportErrorCode() const override { return FTransportError.Code; }
+    void SetTransportError(const TTransportError &AValue) { FTransportError = AValue; }
 
 private:
     int FErrorCode = 0;
@@ -61,6 +68,7 @@ private:
     QString FContent;
     QBuffer FContentStream;
     bool FErrorHandled = false;
+    TTransportError FTransportError;
 };
 
 // A compressed reply that cannot be inflated, or inflates beyond the cap.
@@ -72,6 +80,10 @@ public:
 
 // The system's own text for an HTTP status code (not the server's reason phrase).
 QString GetHTTPStatusText(int ACode);
+
+// The output size reserved before inflating: what the body can become by its length (a gzip
+// trailer's claim counts only that far), at least 4 KiB, at most AMaxSize + 1; it grows from there.
+qint64 InflateInitialSize(const QByteArray &AInput, int AWindowBits, qint64 AMaxSize);
 
 // Inflates a zlib (15), raw deflate (-15) or gzip (31) stream, by zlib window bits, into AOutput.
 // Throws EZDecompressionError on corrupt or truncated data and on output beyond AMaxSize.

@@ -56,6 +56,18 @@ void TCallBackManager::RegisterCallBack(const QString &AChannel, const TWebSocke
     if (AChannel.isEmpty())
         return;
     QMutexLocker locker(&UnitLock());
+    if (QObject *receiver = AHandler.Receiver(); receiver && !FWatched.contains(receiver)) {
+        FWatched.insert(receiver);
+        // Direct: the handlers go before the object's memory can be reused.
+        QObject::connect(
+            receiver, &QObject::destroyed, &FContext,
+            [this, receiver] {
+                QMutexLocker guard(&UnitLock());
+                FWatched.remove(receiver);
+                UnregisterObject(receiver);
+            },
+            Qt::DirectConnection);
+    }
     auto it = FChannelSubscriptions.find(AChannel);
     if (it != FChannelSubscriptions.end()) {
         (*it)->Add(AHandler);
@@ -83,6 +95,20 @@ void TCallBackManager::UnregisterCallBack(const QString &AChannel, const TWebSoc
         (*it)->Clear();
         FChannelSubscriptions.erase(it);
         FChannelOrder.removeOne(AChannel);
+    }
+}
+
+void TCallBackManager::UnregisterObject(const void *AObject)
+{
+    QMutexLocker locker(&UnitLock());
+    for (auto it = FChannelSubscriptions.begin(); it != FChannelSubscriptions.end();) {
+        (*it)->RemoveObject(AObject);
+        if ((*it)->CanInvoke()) {
+            ++it;
+            continue;
+        }
+        FChannelOrder.removeOne(it.key());
+        it = FChannelSubscriptions.erase(it);
     }
 }
 

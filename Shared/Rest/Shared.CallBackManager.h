@@ -3,6 +3,8 @@
 #include "MethodPointer.h"
 
 #include <QHash>
+#include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,8 +20,11 @@ class ICallBackManager
 public:
     virtual ~ICallBackManager() = default;
 
+    // A handler whose object is a QObject is removed by itself when that object is destroyed.
     virtual void RegisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
     virtual void UnregisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
+    // Removes every handler bound to that object, on every channel.
+    virtual void UnregisterObject(const void *AObject) = 0;
     virtual bool HasChannel(const QString &AChannel) = 0;
     // A snapshot; the lock is not held while the caller walks it.
     virtual QStringList GetChannels() = 0;
@@ -47,6 +52,7 @@ public:
 
     void RegisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) override;
     void UnregisterCallBack(const QString &AChannel, const TWebSocketCallBackProc &AHandler) override;
+    void UnregisterObject(const void *AObject) override;
     bool HasChannel(const QString &AChannel) override;
     QStringList GetChannels() override;
     void DoCallBack(const QString &AChannel, const QString &AData) override;
@@ -62,6 +68,9 @@ private:
     QHash<QString, std::shared_ptr<TChannelEvent>> FChannelSubscriptions;
     // The channel names in the order their entries were made: the enumeration order.
     QStringList FChannelOrder;
+    // The QObjects whose destruction removes their handlers; the connections end with FContext.
+    QSet<const QObject *> FWatched;
+    QObject FContext;
 };
 
 // The accessor: TCallBackManager::Instance().

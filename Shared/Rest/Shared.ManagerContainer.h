@@ -103,13 +103,3 @@ template <class TIntf> std::shared_ptr<TIntf> ResolveManager()
         throw EResolveException(QStringLiteral("Manager container not created"));
     return container->Resolve<TIntf>();
 }
-
-// The accessors and registrations of the two managers of the REST layer. The client
-// classes implement them, so these are defined in uClient.RestActionManager and
-// uClient.BusyManager (the client library).
-class IQORRestActionManager;
-class IBusyManager;
-std::shared_ptr<IQORRestActionManager> RestActionManager();
-std::shared_ptr<IBusyManager> BusyManager();
-void RegisterRestActionManager(TContainer &AContainer);
-void RegisterBusyManager(TContainer &AContainer);

@@ -22,6 +22,8 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Handler failures are warnings; failed handshakes are quiet unless switched on:
+// QT_LOGGING_RULES="velmora.channel.info=true".
 Q_LOGGING_CATEGORY(lcChannel, "velmora.channel", QtWarningMsg)
 
 // The sub-protocol token of the server's channel protocol.
@@ -101,8 +103,14 @@ public:
         // Certificate errors are never ignored: the handshake fails and the watchdog retries.
         QObject::connect(&FSocket, &QWebSocket::sslErrors, &FSocket, [](const QList<QSslError> &AErrors) {
             for (const QSslError &error : AErrors)
-                qCDebug(lcChannel) << "TLS verification failed:" << error.errorString();
+                qCInfo(lcChannel) << "TLS verification failed:" << error.errorString();
         });
+        // Every refused or failed handshake, for whoever switches the category on.
+        QObject::connect(&FSocket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &FSocket,
+                         [this](QAbstractSocket::SocketError) {
+                             qCInfo(lcChannel).noquote() << "connecting to" << FOpenedUrl.toString(QUrl::RemoveUserInfo)
+                                                         << "failed:" << FSocket.errorString();
+                         });
     }
 
     ~TWebSocketClient()
@@ -434,6 +442,14 @@ void TWebSocketManager::Subscribe(const QString &AChannel, const TWebSocketCallB
     if (AChannel.isEmpty())
         return;
     QMutexLocker locker(&UnitLock());
+    // Watched before the registry watches it too, so this runs first on destruction and
+    // still sees which channels the object's handlers held.
+    if (QObject *receiver = AHandler.Receiver(); receiver && !FWatched.contains(receiver)) {
+        FWatched.insert(receiver);
+        connect(
+            receiver, &QObject::destroyed, this, [this, receiver] { ReceiverDestroyed(receiver); },
+            Qt::DirectConnection);
+    }
     TRegistryLock registry(CallBackManager());
     const bool known = registry->HasChannel(AChannel);
     registry->RegisterCallBack(AChannel, AHandler);
@@ -451,6 +467,23 @@ void TWebSocketManager::Unsubscribe(const QString &AChannel, const TWebSocketCal
     registry->UnregisterCallBack(AChannel, AHandler);
     if (known && !registry->HasChannel(AChannel))
         FWSPClient->UnSubscribe(AChannel);
+}
+
+void TWebSocketManager::ReceiverDestroyed(const QObject *AReceiver)
+{
+    // Runs inside the object's destructor: nothing may escape.
+    try {
+        QMutexLocker locker(&UnitLock());
+        FWatched.remove(AReceiver);
+        TRegistryLock registry(CallBackManager());
+        const QStringList channels = registry->GetChannels();
+        registry->UnregisterObject(AReceiver);
+        for (const QString &channel : channels)
+            if (!registry->HasChannel(channel))
+                FWSPClient->UnSubscribe(channel);
+    } catch (const std::exception &error) {
+        qCWarning(lcChannel) << "removing a destroyed handler failed:" << error.what();
+    }
 }
 
 void TWebSocketManager::SendData(const QString &AText)
@@ -480,6 +513,7 @@ void TWebSocketManager::WSPClientConnect()
             FWSPClient->WriteData(FIdentificationMessage());
         if (FConnectEvents)
             FConnectEvents->Invoke(this);
+        emit Connected();
     } catch (const std::exception &error) {
         qCWarning(lcChannel) << "connect handler failed:" << error.what();
     }
@@ -491,6 +525,7 @@ void TWebSocketManager::WSPClientDisconnect()
         QMutexLocker locker(&UnitLock());
         if (FDisconnectEvents)
             FDisconnectEvents->Invoke(this);
+        emit Disconnected();
     } catch (const std::exception &error) {
         qCWarning(lcChannel) << "disconnect handler failed:" << error.what();
     }

@@ -4,6 +4,7 @@
 #include "Shared.CallBackManager.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -13,14 +14,16 @@
 using TIdentificationMessageFunc = std::function<QString()>;
 
 // The client's websocket push channel to the server. Main thread only: the connection's
-// events are handled there, and so are all callers in this program.
-class IWebSocketManager
+// events are handled there, and so are all callers in this program. A QObject, so widgets
+// connect to its Connected and Disconnected signals.
+class IWebSocketManager : public QObject
 {
+    Q_OBJECT
 public:
-    // procedure(Sender: TObject) of object; the sender is the manager.
-    using TNotifyEvent = TMethodPointer<QObject *>;
+    // The sender is the manager.
+    using TNotifyEvent = ::TNotifyEvent;
 
-    virtual ~IWebSocketManager() = default;
+    ~IWebSocketManager() override = default;
 
     // Connects to ws://AHost:APort/AParameters (wss:// with TLS 1.3 when AUseTLS) and keeps
     // reconnecting every 5 seconds after a drop or a failed attempt until Disconnect.
@@ -32,7 +35,8 @@ public:
     virtual void AddConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
     virtual void RemoveConnectionEvents(const TNotifyEvent &AOnConnect, const TNotifyEvent &AOnDisconnect) = 0;
     // Registers the handler; the channel is subscribed on the server when it is new. Pushed
-    // messages reach the handlers on the main thread.
+    // messages reach the handlers on the main thread. A handler whose object is a QObject is
+    // unsubscribed by itself when that object is destroyed.
     virtual void Subscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
     // Unregisters the handler; the channel is unsubscribed when its last handler goes.
     virtual void Unsubscribe(const QString &AChannel, const TWebSocketCallBackProc &AHandler) = 0;
@@ -41,12 +45,17 @@ public:
     virtual QString NewCallBackId() = 0;
     // The connection id of the server's session message while active, else empty.
     virtual QString GetClientGuid() = 0;
+
+signals:
+    // Main thread, right after the connect events and the disconnect events.
+    void Connected();
+    void Disconnected();
 };
 
 class TWebSocketClient;
 class TWSPClient;
 
-class TWebSocketManager : public QObject, public IWebSocketManager
+class TWebSocketManager : public IWebSocketManager
 {
     Q_OBJECT
 
@@ -75,12 +84,16 @@ private:
     void WSPClientConnect();
     void WSPClientDisconnect();
     void WSPClientEvent(const QString &AChannel, const QString &AText);
+    // Drops the handlers of a destroyed object and unsubscribes the channels left without one.
+    void ReceiverDestroyed(const QObject *AReceiver);
 
     std::unique_ptr<TWebSocketClient> FWebSocketClient;
     std::unique_ptr<TWSPClient> FWSPClient;
     TIdentificationMessageFunc FIdentificationMessage;
     std::unique_ptr<TMulticastEvent<QObject *>> FConnectEvents;
     std::unique_ptr<TMulticastEvent<QObject *>> FDisconnectEvents;
+    // The handlers' objects whose destruction this manager watches.
+    QSet<const QObject *> FWatched;
 };
 
 // The accessor: TWebSocketManager::Instance().

@@ -5,6 +5,11 @@
 #include <openssl/pem.h>
 #include <zlib.h>
 
+#include <QDir>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -72,6 +77,30 @@ QByteArray Compress(const QByteArray &AData, int AWindowBits)
     return out;
 }
 
+// Ends the server's side of the connection from the client's port without a reply. The library
+// does not hand its sockets out, so the socket is found among the process's descriptors by its
+// two ports.
+void ShutDownConnection(int AServerPort, int AClientPort)
+{
+    const auto port = [](const sockaddr_storage &AAddress) {
+        return AAddress.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in &>(AAddress).sin_port) : 0;
+    };
+    const QStringList descriptors = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString &name : descriptors) {
+        const int fd = name.toInt();
+        sockaddr_storage local{};
+        sockaddr_storage peer{};
+        socklen_t localSize = sizeof(local);
+        socklen_t peerSize = sizeof(peer);
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0 && port(local) == AServerPort &&
+            port(peer) == AClientPort) {
+            shutdown(fd, SHUT_RDWR);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 struct TStandinHttpServer::TImpl
@@ -133,6 +162,10 @@ void TStandinHttpServer::TImpl::Serve(const httplib::Request &ARequest, httplib:
     if (reply.Hold) {
         std::unique_lock<std::mutex> lock(Mutex);
         StopSignal.wait(lock, [this] { return Stopping || Released; });
+    }
+    if (reply.ResetConnection) {
+        ShutDownConnection(ARequest.local_port, ARequest.remote_port);
+        return;
     }
     AResponse.status = reply.Status;
     for (const auto &[name, value] : reply.Headers) {

@@ -59,6 +59,9 @@ public:
         bool Hold = false;
         // Send the status line and headers, then close the connection without the body.
         bool DropConnection = false;
+        // Close the connection without a single byte of the reply, as a server or a middle box
+        // does with a kept-alive connection it has dropped.
+        bool ResetConnection = false;
     };
 
     using THandler = std::function<TReply(const TRecordedRequest &ARequest)>;

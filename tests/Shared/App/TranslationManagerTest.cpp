@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -248,6 +249,16 @@ TEST_F(TranslationManagerTest, LanguageChangeTranslatesDateNamesGridTextsAndNoti
     Manager.SetLanguageByISO(QStringLiteral("nl"));
     EXPECT_EQ(Listener.Changes, 1);
     EXPECT_EQ(GridResourceString(TGridResourceString::rsEditCancel), u"Annuleren");
+}
+
+TEST_F(TranslationManagerTest, LanguageChangedIsAlsoASignal)
+{
+    ASSERT_TRUE(Manager.LoadDictionary(LanguageFile(), 1043));
+    QSignalSpy Spy(&Manager, &ITranslationManager::LanguageChanged);
+    Manager.SetLanguageByISO(QStringLiteral("de"));
+    EXPECT_EQ(Spy.count(), 1);
+    EXPECT_TRUE(Manager.LoadDictionary(Dir.filePath(QStringLiteral("Missing.vdic")), 1031));
+    EXPECT_EQ(Spy.count(), 1);
 }
 
 TEST(TranslationManager, IsoSelectionWithoutLanguagesDoesNothing)

@@ -247,3 +247,43 @@ TEST(RestResultTest, ReplyInflatingBeyondCapIsDecodeError)
     EXPECT_EQ(output.size(), 4096);
     EXPECT_THROW(InflateBytes(TStandinHttpServer::Zlib(QByteArray(4097, 'z')), 15, output, 4096), EZDecompressionError);
 }
+
+namespace {
+
+// A gzip trailer is four bytes the server chooses: it may claim anything, but only what the
+// body can become by its length is reserved before inflating.
+TEST(RestResultTest, ReserveBeforeInflatingFollowsTheBodyNotTheTrailersClaim)
+{
+    // Header, an empty final block, CRC and a length field claiming 256 MiB: 20 bytes.
+    QByteArray liar = TStandinHttpServer::Gzip(QByteArray());
+    liar.chop(4);
+    liar.append(QByteArray::fromHex("00000010"));
+    ASSERT_EQ(liar.size(), 20);
+    const QByteArray text = QByteArray("milk yield ").repeated(100000);
+    const QByteArray gzip = TStandinHttpServer::Gzip(text);
+    const qint64 cap = TRestResult::MaxDecodedSize;
+    const struct
+    {
+        const char *Name;
+        QByteArray Body;
+        int WindowBits;
+        qint64 MaxSize;
+        qint64 AtLeast;
+        qint64 AtMost;
+    } cases[] = {
+        {"a 20-byte reply claiming 256 MiB", liar, 31, cap, 4096, 64 * 1024},
+        {"a true claim is reserved whole", gzip, 31, cap, text.size() + 1, text.size() + 1},
+        {"zlib has no claim: four times the body", TStandinHttpServer::Zlib(text), 15, cap, 4096, 4 * text.size()},
+        {"never beyond the cap", gzip, 31, 1024, 1025, 1025},
+    };
+    for (const auto &c : cases) {
+        const qint64 reserved = InflateInitialSize(c.Body, c.WindowBits, c.MaxSize);
+        EXPECT_GE(reserved, c.AtLeast) << c.Name;
+        EXPECT_LE(reserved, c.AtMost) << c.Name;
+    }
+    // The liar still reads as what it is: a broken body.
+    const IRestResultPtr result = ResultOf(200, u"application/json"_s, liar, u"gzip"_s);
+    EXPECT_FALSE(result->GetSuccessful());
+}
+
+} // namespace

@@ -1,7 +1,9 @@
+#include "LogCapture.h"
 #include "RestActionManagerFixture.h"
 #include "uMultipartFormData.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTcpServer>
 #include <QTemporaryFile>
 #include <QTest>
@@ -892,6 +894,158 @@ TEST_F(RestActionManagerTest, ClearCredentialsLeavesExistingActionsTheirCopies)
     EXPECT_TRUE(Manager->GetOAuth2AccessToken().isEmpty());
     EXPECT_EQ(before->Username(), u"farmer"_s);
     EXPECT_EQ(before->Password(), u"milk"_s);
+}
+
+} // namespace
+
+namespace {
+
+// A robot result sent twice makes two recordings: a request that is not idempotent reaches the
+// server at most once. Here the kept-alive connection dies before the reply; the request
+// fails and is not repeated behind the caller's back.
+TEST_F(RestActionManagerTest, ARequestThatIsNotIdempotentIsNeverRepeated)
+{
+    Server.On(u"GET"_s, u"/restapi/ping"_s, TStandinHttpServer::Text(200, "pong"));
+    TStandinHttpServer::TReply reset;
+    reset.ResetConnection = true;
+    const struct
+    {
+        QString Method;
+        std::function<void(TRestAction *, const TRestResultProc &)> Send;
+    } verbs[] = {
+        {u"POST"_s, [](TRestAction *a, const TRestResultProc &p) { a->SetContentJson(u"{}"_s)->PostASync(p); }},
+        {u"PUT"_s, [](TRestAction *a, const TRestResultProc &p) { a->SetContentJson(u"{}"_s)->PutASync(p); }},
+        {u"PATCH"_s, [](TRestAction *a, const TRestResultProc &p) { a->SetContentJson(u"{}"_s)->PatchASync(p); }},
+        {u"DELETE"_s, [](TRestAction *a, const TRestResultProc &p) { a->DeleteASync(p); }},
+    };
+    for (const auto &verb : verbs) {
+        SCOPED_TRACE(verb.Method.toStdString());
+        Server.On(verb.Method, u"/restapi/racks"_s, reset);
+        Server.ClearRequests();
+        ServerErrors.clear();
+        int pinged = 0;
+        Manager->CreateRestAction()->SetRestURI(u"/ping"_s)->GetASync([&](const IRestResultPtr &) { ++pinged; });
+        ASSERT_TRUE(WaitFor([&] { return pinged == 1 && PoolIsIdle(); }));
+
+        QList<IRestResultPtr> results;
+        verb.Send(Manager->CreateRestAction()->SetRestURI(u"/racks"_s),
+                  [&](const IRestResultPtr &AResult) { results.append(AResult); });
+        ASSERT_TRUE(WaitFor([&] { return !results.isEmpty() && PoolIsIdle(); }));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_FALSE(results[0]->GetSuccessful());
+        EXPECT_EQ(results[0]->GetHTTPStatus(), 0);
+        EXPECT_EQ(results[0]->GetContent(), u"Unable to connect to server."_s);
+        EXPECT_EQ(ServerErrors, QList<int>{0});
+        const auto requests = Server.Requests();
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                                [&](const auto &ARequest) { return ARequest.Method == verb.Method; }),
+                  1);
+    }
+}
+
+// Servers drop idle kept-alive connections; an upload after the client sat idle must not go
+// out on such a connection and fail, but succeed at the first try.
+TEST_F(RestActionManagerTest, AnUploadAfterTheIdleConnectionWasDroppedSucceedsAtOnce)
+{
+    std::mutex mutex;
+    QSet<int> usedPorts;
+    const auto note = [&](int APort) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return !std::exchange(usedPorts, usedPorts + QSet<int>{APort}).contains(APort);
+    };
+    Server.On(u"GET"_s, u"/restapi/ping"_s, [&](const TStandinHttpServer::TRecordedRequest &ARequest) {
+        note(ARequest.RemotePort);
+        return TStandinHttpServer::Text(200, "pong");
+    });
+    // A connection that served before stands for one the server has dropped meanwhile.
+    Server.On(u"POST"_s, u"/restapi/vms"_s, [&](const TStandinHttpServer::TRecordedRequest &ARequest) {
+        TStandinHttpServer::TReply reply = TStandinHttpServer::Json(200, R"({"Kind":0})");
+        reply.ResetConnection = !note(ARequest.RemotePort);
+        return reply;
+    });
+    IRestResultPtr result;
+    Manager->CreateRestAction()->SetRestURI(u"/ping"_s)->Get(result);
+    ASSERT_TRUE(result && result->GetSuccessful());
+    Manager->CreateRestAction()->SetRestURI(u"/vms"_s)->SetContentJson(u"{}"_s)->Post(result);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->GetSuccessful()) << result->GetContent().toStdString();
+    QList<IRestResultPtr> results;
+    Manager->CreateRestAction()->SetRestURI(u"/ping"_s)->GetASync([&](const IRestResultPtr &) {});
+    Manager->CreateRestAction()->SetRestURI(u"/vms"_s)->SetContentJson(u"{}"_s)->PostASync(
+        [&](const IRestResultPtr &AResult) { results.append(AResult); });
+    ASSERT_TRUE(WaitFor([&] { return !results.isEmpty() && PoolIsIdle(); }));
+    EXPECT_TRUE(results[0]->GetSuccessful()) << results[0]->GetContent().toStdString();
+    const auto requests = Server.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto &r) { return r.Method == u"POST"; }), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The result still reads "Unable to connect to server." with status 0; beside that it says
+// what the transport met, so a person can act on it.
+TEST_F(RestActionManagerTest, TheTransportsOwnErrorReachesTheFailedResult)
+{
+    TStandinHttpServer secure(true);
+    const struct
+    {
+        const char *Name;
+        QString Proto;
+        int Port;
+        int Code;
+        QString Text;
+    } cases[] = {
+        {"closed port", u"http://"_s, ClosedPort(), 7, u"Couldn't connect"_s},
+        {"untrusted certificate", u"https://"_s, secure.Port(), 60, u"certificate"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Point(*Manager, c.Port, c.Proto);
+        ServerErrors.clear();
+        QList<IRestResultPtr> results;
+        IRestResultPtr result;
+        Manager->CreateRestAction()->SetRestURI(u"/x"_s)->Get(result);
+        results.append(result);
+        Manager->CreateRestAction()->SetRestURI(u"/x"_s)->GetASync(
+            [&](const IRestResultPtr &AResult) { results.append(AResult); });
+        ASSERT_TRUE(WaitFor([&] { return results.size() == 2 && PoolIsIdle(); }));
+        for (const IRestResultPtr &r : results) {
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->GetContent(), u"Unable to connect to server."_s);
+            EXPECT_EQ(r->GetHTTPStatus(), 0);
+            EXPECT_EQ(r->GetTransportErrorCode(), c.Code);
+            EXPECT_TRUE(r->GetTransportError().contains(c.Text, Qt::CaseInsensitive))
+                << r->GetTransportError().toStdString();
+        }
+        EXPECT_EQ(ServerErrors, QList<int>{0}) << "the queued one; the out-result form routes nothing";
+    }
+    EXPECT_TRUE(secure.Requests().isEmpty());
+}
+
+// Failed transfers go to our logging category, quiet until switched on, and never with the
+// credentials of the request.
+TEST_F(RestActionManagerTest, FailedTransfersAreLoggedOnRequestWithoutCredentials)
+{
+    Manager->SetPort(ClosedPort());
+    const auto fail = [this] {
+        IRestResultPtr result;
+        Manager->CreateRestAction()->SetRestURI(u"/vms"_s)->SetContentJson(u"{}"_s)->Post(result);
+    };
+    {
+        TLogCapture quiet{QString()};
+        fail();
+        EXPECT_TRUE(quiet.Of(u"velmora.transport"_s).isEmpty()) << quiet.Lines().join(u'\n').toStdString();
+    }
+    TLogCapture log(u"velmora.transport.info=true"_s);
+    fail();
+    const QStringList lines = log.Of(u"velmora.transport"_s);
+    ASSERT_EQ(lines.size(), 1) << log.Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"POST"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"/restapi/vms"_s));
+    EXPECT_TRUE(lines[0].contains(u"(code 7)"_s));
+    for (const QString &secret : {u"milk"_s, u"Authorization"_s, u"ZmFybWVyOm1pbGs"_s})
+        EXPECT_FALSE(lines[0].contains(secret)) << lines[0].toStdString();
 }
 
 } // namespace

@@ -160,6 +160,37 @@ TEST_F(CallBackManagerTest, HandlersMayChangeTheRegistryDuringADispatch)
     EXPECT_EQ(meddler.Calls, 4);
 }
 
+// Registered straight in the registry, a QObject's handlers go with it too: every one of them,
+// on every channel, while other objects' handlers stay.
+TEST_F(CallBackManagerTest, AQObjectsHandlersGoWhenItIsDestroyed)
+{
+    class TForm : public QObject
+    {
+    public:
+        explicit TForm(QStringList &AJournal) : FJournal(AJournal) {}
+        void OnEvent(const QString &AChannel, const QString &) { FJournal << u"form:"_s + AChannel; }
+        void OnOther(const QString &AChannel, const QString &) { FJournal << u"other:"_s + AChannel; }
+
+    private:
+        QStringList &FJournal;
+    };
+    auto registry = CallBackManager();
+    auto form = std::make_unique<TForm>(Journal);
+    registry->RegisterCallBack(u"Milk"_s, {form.get(), &TForm::OnEvent});
+    registry->RegisterCallBack(u"Milk"_s, {form.get(), &TForm::OnOther});
+    registry->RegisterCallBack(u"Feed"_s, {form.get(), &TForm::OnEvent});
+    registry->RegisterCallBack(u"Feed"_s, A.First());
+    registry->DoCallBack(u"Milk"_s, u"1"_s);
+    EXPECT_EQ(Journal, (QStringList{u"form:Milk"_s, u"other:Milk"_s}));
+
+    form.reset();
+    Journal.clear();
+    registry->DoCallBack(u"Milk"_s, u"2"_s);
+    registry->DoCallBack(u"Feed"_s, u"3"_s);
+    EXPECT_EQ(Journal, QStringList{u"a.first:Feed=3"_s});
+    EXPECT_EQ(registry->GetChannels(), QStringList{u"Feed"_s});
+}
+
 TEST_F(CallBackManagerTest, NewCallBackIdIsAFreshGuidWithoutBraces)
 {
     auto registry = CallBackManager();

@@ -1,12 +1,15 @@
 #include "Shared.WebSocketManager.h"
 
+#include "LogCapture.h"
 #include "StandinChannelServer.h"
 #include "SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTcpServer>
 
 using namespace Qt::StringLiterals;
 
@@ -224,6 +227,20 @@ TEST_F(WebSocketManagerTest, RemovedConnectionEventsNoLongerFire)
     EXPECT_EQ(Journal.last(), u"a.disconnect"_s);
 }
 
+TEST_F(WebSocketManagerTest, ConnectedAndDisconnectedAreAlsoSignals)
+{
+    auto manager = WebSocketManager();
+    QSignalSpy connected(manager.get(), &IWebSocketManager::Connected);
+    QSignalSpy disconnected(manager.get(), &IWebSocketManager::Disconnected);
+    manager->AddConnectionEvents(A.Connected(), A.Disconnected());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return connected.count() == 1; }));
+    EXPECT_EQ(Journal, QStringList{u"a.connect"_s}) << "the events come first";
+    manager->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return disconnected.count() == 1; }));
+    EXPECT_EQ(connected.count(), 1);
+}
+
 TEST_F(WebSocketManagerTest, ChannelEventsReachTheirHandlersInRegistrationOrderAndNothingElse)
 {
     auto manager = WebSocketManager();
@@ -242,6 +259,59 @@ TEST_F(WebSocketManagerTest, ChannelEventsReachTheirHandlersInRegistrationOrderA
     ASSERT_TRUE(WaitFor([&] { return Journal.size() >= 4; }));
     EXPECT_EQ(Journal, (QStringList{u"b.first:Milk=1"_s, u"a.first:Milk=1"_s, u"b.second:milk=2"_s,
                                     u"a.second:Sentinel=end \u00e9"_s}));
+}
+
+// A form that subscribed and was freed without unsubscribing: its channel is unsubscribed
+// on the server, and the next event there reaches nobody.
+TEST_F(WebSocketManagerTest, AHandlersObjectDestroyedIsUnsubscribedAndNeverCalledAgain)
+{
+    class TForm : public QObject
+    {
+    public:
+        explicit TForm(QStringList &AJournal) : FJournal(AJournal) {}
+        void OnEvent(const QString &AChannel, const QString &AData)
+        {
+            FJournal << u"form:"_s + AChannel + u'=' + AData;
+        }
+
+    private:
+        QStringList &FJournal;
+    };
+    auto form = std::make_unique<TForm>(Journal);
+    auto manager = WebSocketManager();
+    manager->Subscribe(u"Milk"_s, {form.get(), &TForm::OnEvent});
+    manager->Subscribe(u"Feed"_s, {form.get(), &TForm::OnEvent});
+    manager->Subscribe(u"Feed"_s, A.First());
+    ConnectToServer();
+    ASSERT_TRUE(WaitFor([&] { return Server.FramesOf(u"sgc@subscribe"_s).size() == 2; }));
+
+    form.reset();
+    Flush();
+    const QList<TChannelFrame> unsubscribes = Server.FramesOf(u"sgc@unsubscribe"_s);
+    ASSERT_EQ(unsubscribes.size(), 1);
+    EXPECT_EQ(unsubscribes[0].Channel, u"Milk"_s);
+    EXPECT_EQ(CallBackManager()->GetChannels(), QStringList{u"Feed"_s});
+
+    Server.SendEvent(u"Milk"_s, u"1"_s);
+    Server.SendEvent(u"Feed"_s, u"2"_s);
+    ASSERT_TRUE(WaitFor([&] { return !Journal.isEmpty(); }));
+    EXPECT_EQ(Journal, QStringList{u"a.first:Feed=2"_s});
+}
+
+// A refused handshake is written to our logging category once it is switched on.
+TEST_F(WebSocketManagerTest, ARefusedHandshakeIsLogged)
+{
+    TLogCapture log(u"velmora.channel.info=true"_s);
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost);
+    const int port = closed.serverPort();
+    closed.close();
+    WebSocketManager()->Connect(u"127.0.0.1"_s, port, u"restapi"_s, nullptr, false);
+    ASSERT_TRUE(WaitFor([&] { return !log.Of(u"velmora.channel"_s).isEmpty(); }));
+    const QString line = log.Of(u"velmora.channel"_s).first();
+    EXPECT_TRUE(line.contains(u"ws://127.0.0.1:%1/restapi"_s.arg(port))) << line.toStdString();
+    EXPECT_TRUE(line.contains(u"refused"_s, Qt::CaseInsensitive)) << line.toStdString();
+    WebSocketManager()->Disconnect();
 }
 
 TEST_F(WebSocketManagerTest, SendDataWritesUtf8AsBase64LinesOf76Characters)

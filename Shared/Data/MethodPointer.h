@@ -1,18 +1,35 @@
 #pragma once
 
+// The event vocabulary of the whole program: handlers bound to an object and a method (or to
+// any callable), multicast events over them, and the notify event every layer shares.
+
+#include <QObject>
+
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 // A handler bound to one object and one of its methods. Two handlers are equal when they
 // name the same object and the same method, so a caller can remove a handler it added by
-// building it again from the same object and method.
+// building it again from the same object and method. A handler made from any other callable
+// (a lambda) is equal only to its own copies.
 template <class... TArgs> class TMethodPointer
 {
 public:
     TMethodPointer() = default;
+    TMethodPointer(std::nullptr_t) {}
+
+    template <class F>
+    requires(std::is_invocable_v<F &, TArgs...> && !std::is_same_v<std::remove_cvref_t<F>, TMethodPointer>)
+        TMethodPointer(F AFunc)
+        : FInvoke(std::move(AFunc))
+    {
+        if (FInvoke)
+            FIdentity = std::make_shared<const char>('\0');
+    }
 
     template <class T>
     TMethodPointer(T *AObject, void (T::*AMethod)(TArgs...))
@@ -20,6 +37,7 @@ public:
           FInvoke([AObject, AMethod](TArgs... AArgs) { (AObject->*AMethod)(AArgs...); })
     {
         StoreCode(AMethod);
+        StoreReceiver(AObject);
     }
 
     template <class T>
@@ -28,22 +46,30 @@ public:
           FInvoke([AObject, AMethod](TArgs... AArgs) { (AObject->*AMethod)(AArgs...); })
     {
         StoreCode(AMethod);
+        StoreReceiver(AObject);
     }
 
     // Whether the handler is set (a default-constructed one is not, and is never invoked).
     bool Assigned() const { return static_cast<bool>(FInvoke); }
+    explicit operator bool() const { return Assigned(); }
     const void *Data() const { return FData; }
+    // The handler's object when it is a QObject, so a registry can drop the handler when
+    // the object is destroyed; else none.
+    QObject *Receiver() const { return FReceiver; }
 
     void Invoke(TArgs... AArgs) const
     {
         if (FInvoke)
             FInvoke(AArgs...);
     }
+    void operator()(TArgs... AArgs) const { Invoke(AArgs...); }
 
     friend bool operator==(const TMethodPointer &A, const TMethodPointer &B)
     {
         if (!A.Assigned() || !B.Assigned())
             return A.Assigned() == B.Assigned();
+        if (A.FIdentity || B.FIdentity)
+            return A.FIdentity == B.FIdentity;
         return A.FData == B.FData && *A.FClass == *B.FClass && std::memcmp(A.FCode, B.FCode, sizeof(FCode)) == 0;
     }
 
@@ -56,8 +82,17 @@ private:
         std::memcpy(FCode, &AMethod, sizeof(TMethod));
     }
 
+    template <class T> void StoreReceiver(const T *AObject)
+    {
+        if constexpr (std::is_base_of_v<QObject, T>)
+            FReceiver = const_cast<T *>(AObject);
+    }
+
     const void *FData = nullptr;
     const std::type_info *FClass = nullptr;
+    QObject *FReceiver = nullptr;
+    // Set for a handler made from a callable: what its copies share.
+    std::shared_ptr<const char> FIdentity;
     unsigned char FCode[2 * sizeof(void *)] = {};
     std::function<void(TArgs...)> FInvoke;
 };
@@ -89,6 +124,18 @@ public:
         }
     }
 
+    // Removes every registration of a handler bound to that object.
+    void RemoveObject(const void *AObject)
+    {
+        for (auto it = FHandlers.begin(); it != FHandlers.end();) {
+            if ((*it)->FHandler.Data() == AObject) {
+                (*it)->FRemoved = true;
+                it = FHandlers.erase(it);
+            } else
+                ++it;
+        }
+    }
+
     // Whether invoking would reach at least one handler.
     bool CanInvoke() const { return !FHandlers.empty(); }
 
@@ -117,3 +164,6 @@ private:
 
     std::vector<std::shared_ptr<TEntry>> FHandlers;
 };
+
+// procedure(Sender: TObject) of object: the notify event of every layer.
+using TNotifyEvent = TMethodPointer<QObject *>;
