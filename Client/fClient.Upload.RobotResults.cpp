@@ -356,7 +356,7 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
         // The first show lays the indicator out with its bar (and its Cancel); the request's own
         // show clears texts and bar, so they are set once more after it.
         FBusyManager->ShowBusy(BusyText(), ProgressText(total, total), ProgressSteps, nullptr);
-        // The indicator's own caption of its button is its name.
+        // The indicator captions its button with the control's name; the user reads "Cancel".
         if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager); busy && busy->Busy().Form())
             busy->Busy().Form()->btnCancel->setText(Translate("Cancel"));
         TRestAction *action = rest->CreateRestAction();
