@@ -69,7 +69,9 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
 {
     std::tm tm = ZoneRulesTime(f);
     tm.tm_isdst = -1;
-    if (std::mktime(&tm) == std::time_t(-1) && tm.tm_year != 69)
+    // -1 is also the time one second before 1970: only a failure leaves the weekday unset.
+    tm.tm_wday = -1;
+    if (std::mktime(&tm) == std::time_t(-1) && tm.tm_wday == -1)
         return false;
     offset = tm.tm_gmtoff;
     return true;

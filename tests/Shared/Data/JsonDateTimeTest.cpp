@@ -246,3 +246,16 @@ TEST(JsonDateTime, DatesBeforeDayZeroKeepTheirTimeOfDay)
     EXPECT_EQ("1800-01-01T06:00:00.0+02:00",
               JsonUtils::DateTimeToJSON(early, JsonUtils::dtfDateTime, dtbNormal).toStdString());
 }
+
+// The last second before 1970 in UTC is time -1, the value the zone library also returns for a
+// failure; in zones east of UTC it is already 1970 on the local calendar.
+TEST(JsonDateTime, TheLastSecondBefore1970KeepsItsZone)
+{
+    ScopedTimeZone zone(Plus2);
+    const TDateTime v(At(1970, 1, 1, 1, 59, 59, 320));
+    EXPECT_EQ("1969-12-31T23:59:59.320Z",
+              JsonUtils::DateTimeToJSON(v, JsonUtils::dtfDateTime, dtbNormalAsUTC).toStdString());
+    EXPECT_EQ("1970-01-01T01:59:59.320+02:00",
+              JsonUtils::DateTimeToJSON(v, JsonUtils::dtfDateTime, dtbNormal).toStdString());
+    EXPECT_EQ(Ms(v.Value), Ms(JsonUtils::JSONToDateTime(u"/Date(-680)/"_s, JsonUtils::dtfDateTime).Value));
+}
