@@ -1,0 +1,18 @@
+// Feeds a whole "Language.vdic" (a zip archive that should hold "translation.json") to the
+// language-file reader as the program opens it.
+
+#include "LanguageFuzzing.h"
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    new QCoreApplication(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    const QString FileName = LanguageFileName();
+    WriteFile(FileName, FuzzBytes(Data, Size));
+    ExerciseLanguageFile(FileName);
+    return 0;
+}
