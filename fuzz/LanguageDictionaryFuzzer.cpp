@@ -21,12 +21,6 @@ void WriteLanguageFile(const QString &AFileName, const QByteArray &ATranslation)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
-{
-    new QCoreApplication(*argc, *argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     const QString FileName = LanguageFileName();

@@ -44,6 +44,13 @@ inline QString LanguageFileName()
     return Dir.filePath(QStringLiteral("Language.vdic"));
 }
 
+// Both language fuzzers translate through Qt's own call too, which needs the application object.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    new QCoreApplication(*argc, *argv);
+    return 0;
+}
+
 inline void WriteFile(const QString &AFileName, const QByteArray &AContent)
 {
     QFile File(AFileName);
