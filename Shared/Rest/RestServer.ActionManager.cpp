@@ -281,6 +281,12 @@ TRestAction *TRestAction::SetProgressProc(const TProgressProc &AValue)
     return this;
 }
 
+TRestAction *TRestAction::SetSendProgressProc(const TProgressProc &AValue)
+{
+    FSendProgressProc = AValue;
+    return this;
+}
+
 TRestAction *TRestAction::SetShowProgressOnBusyController(bool AValue)
 {
     FShowProgressOnBusyController = AValue;
@@ -345,6 +351,12 @@ TRestAction *TRestAction::SetBusyManager(const std::shared_ptr<IBusyManager> &AB
 TRestAction *TRestAction::SetContent(const QString &AContent)
 {
     FContentStream = AContent.toUtf8();
+    return this;
+}
+
+TRestAction *TRestAction::SetContentBytes(QByteArray AContent)
+{
+    FContentStream = std::move(AContent);
     return this;
 }
 
@@ -661,6 +673,7 @@ TBaseRestActionManager::~TBaseRestActionManager()
         connection->OnRequestCompleted = nullptr;
         connection->OnRequestError = nullptr;
         connection->OnReceiveData = nullptr;
+        connection->OnSendData = nullptr;
     }
     std::vector<TRestAction *> inFlight;
     for (const auto &connection : FAllConnections)
@@ -775,6 +788,9 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
                                        bool &AAbort) {
         HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
     };
+    connection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
+        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
+    };
     connection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
         HTTPClientRequestError(ASender, AError);
     };
@@ -870,6 +886,9 @@ void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AC
     AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
                                         bool &AAbort) {
         HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+    };
+    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
+        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
     };
     AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
         HTTPClientRequestError(ASender, AError);
@@ -998,6 +1017,25 @@ void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 A
     if (action->ShowProgressOnBusyController() && action->BusyManager())
         action->BusyManager()->UpdateBusy(QStringLiteral("Receiving data..."), QString(),
                                           static_cast<int>(std::min<qint64>(AReadCount, INT_MAX)));
+}
+
+void TBaseRestActionManager::HTTPClientSendData(const void *ASender, qint64 AContentLength, qint64 ASentCount,
+                                                bool &AAbort)
+{
+    TRestAction *action = FConnections.value(ASender, nullptr);
+    if (!action)
+        return;
+    if (action->Aborted()) {
+        AAbort = true;
+        return;
+    }
+    // A synchronous transfer calls this inside libcurl, which no exception may cross.
+    try {
+        if (action->SendProgressProc() && !action->Orphaned())
+            action->SendProgressProc()(ASentCount, AContentLength);
+    } catch (...) {
+        qWarning("Send progress procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+    }
 }
 
 bool TBaseRestActionManager::HandleServerException(const IRestResultPtr &ARestResult)

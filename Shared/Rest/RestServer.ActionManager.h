@@ -147,6 +147,8 @@ public:
     TRestAction *SetResultProc(const TRestResultProc &AValue);
     TRestAction *SetAbortProc(const TRestResultProc &AValue);
     TRestAction *SetProgressProc(const TProgressProc &AValue);
+    // Called with the bytes of the body sent so far and the body's length while it goes out.
+    TRestAction *SetSendProgressProc(const TProgressProc &AValue);
     TRestAction *SetShowProgressOnBusyController(bool AValue);
     TRestAction *SetQueryParams(const TStandardQueryParams &AStandardQueryParams);
     TRestAction *SetQueryParams(const TQueryParamsProc &AQueryParamsProc);
@@ -161,6 +163,8 @@ public:
     TRestAction *SetURI(const QString &AURI);
     TRestAction *SetBusyManager(const std::shared_ptr<IBusyManager> &ABusyManager);
     TRestAction *SetContent(const QString &AContent);
+    // The body as it is, taken over without a copy; no content type is set.
+    TRestAction *SetContentBytes(QByteArray AContent);
     TRestAction *SetContentJson(const QString &AContent);
     TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
     TRestAction *SetContentXWWWForm(const QString &AContent);
@@ -215,6 +219,7 @@ public:
     const TRestResultProc &ResultProc() const { return FResultProc; }
     const TRestResultProc &AbortProc() const { return FAbortProc; }
     const TProgressProc &ProgressProc() const { return FProgressProc; }
+    const TProgressProc &SendProgressProc() const { return FSendProgressProc; }
     const QByteArray &ContentStream() const { return FContentStream; }
     const QString &ContentFile() const { return FContentFile; }
     const QString &ContentType() const { return FContentType; }
@@ -286,6 +291,7 @@ private:
     bool FShowProgressOnBusyController = false;
     int FLoadAction = 0;
     TProgressProc FProgressProc;
+    TProgressProc FSendProgressProc;
     bool FAborted = false;
     bool FHasCaller = false;
     QPointer<QObject> FCaller;
@@ -456,6 +462,7 @@ private:
     void HTTPClientRequestError(TvmHTTPClient *ASender, const QString &AError);
     // ASender is the connection's inner client, the key of FConnections.
     void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
+    void HTTPClientSendData(const void *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort);
 
     std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
     // Stack of free connections: the last pushed is taken first.
