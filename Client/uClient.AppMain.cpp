@@ -10,6 +10,7 @@
 #include "Shared.WebSocketManager.h"
 #include "fClient.Main.h"
 #include "fClient.Menu.h"
+#include "fClient.Upload.RobotResults.h"
 #include "uClient.RegisterManagers.h"
 #include "uClient.SingleInstance.h"
 #include "uClient.Style.ZUQ.h"
@@ -27,10 +28,12 @@
 void RegisterClientFormClasses()
 {
     RegisterFormClass<TfrmClientMenu>();
+    RegisterUploadFormClasses(TFormClassRegistry::Instance());
 }
 
 void UnregisterClientFormClasses()
 {
+    UnRegisterUploadFormClasses(TFormClassRegistry::Instance());
     UnRegisterFormClass<TfrmClientMenu>();
 }
 

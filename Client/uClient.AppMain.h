@@ -15,7 +15,7 @@ void InitializeClientUnits();
 // and callback singletons, the registries and shared bitmaps.
 void FinalizeClientUnits();
 
-// The client's own form classes that menu actions name.
+// The client's own form classes that menu actions name: the menu page and the upload.
 void RegisterClientFormClasses();
 void UnregisterClientFormClasses();
 

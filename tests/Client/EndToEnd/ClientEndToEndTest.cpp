@@ -1,11 +1,14 @@
 #include "../../tools/standin-server/StandinTestSupport.h"
 #include "Shared.Base.Utils.h"
 #include "Shared.Dialogs.h"
+#include "Shared.FileDialogs.h"
 #include "Shared.ManagerContainer.h"
 #include "Shared.TDITabControl.h"
 #include "dClient.Main.Menu.h"
+#include "fClient.EditRackNumber.h"
 #include "fClient.Main.h"
 #include "fClient.Menu.h"
+#include "fClient.Upload.RobotResults.h"
 #include "uClient.AppMain.h"
 #include "uClient.RegisterManagers.h"
 #include "uClient.TDIManager.h"
@@ -18,9 +21,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +55,9 @@ QString Describe(const QString &AMethod, const QString &APath, const QString &AQ
     return AMethod + u' ' + APath + (AQuery.isEmpty() ? QString() : u'?' + AQuery);
 }
 
-// The headers the client sends with every request, and with a JSON body.
-QList<QPair<QString, QString>> ClientHeaders(const TStandinFarmServer &AServer, const QByteArray &AJsonBody = {})
+// The headers the client sends with every request, and with a body.
+QList<QPair<QString, QString>> ClientHeaders(const TStandinFarmServer &AServer, const QByteArray &ABody = {},
+                                             const QString &AContentType = u"application/json"_s)
 {
     QList<QPair<QString, QString>> headers = {
         {u"Host"_s, u"127.0.0.1:"_s + QString::number(AServer.Port())},
@@ -54,9 +65,10 @@ QList<QPair<QString, QString>> ClientHeaders(const TStandinFarmServer &AServer, 
         {u"User-Agent"_s, u"VELMORA-Tarn Rest Client"_s},
         {u"Authorization"_s, u"Basic "_s + QString::fromLatin1(QByteArray("alice:secret").toBase64())},
     };
-    if (!AJsonBody.isNull()) {
-        headers.append({u"Content-Type"_s, u"application/json"_s});
-        headers.append({u"Content-Length"_s, QString::number(AJsonBody.size())});
+    if (!ABody.isNull()) {
+        if (!AContentType.isEmpty())
+            headers.append({u"Content-Type"_s, AContentType});
+        headers.append({u"Content-Length"_s, QString::number(ABody.size())});
     }
     return headers;
 }
@@ -86,8 +98,9 @@ void ExpectRequests(const QList<TStandinRequest> &AActual, const QList<QList<TEx
                 continue;
             }
             EXPECT_EQ(Sorted(found->Headers), Sorted(expected.Headers));
+            // Bodies of a megabyte and more are no reading matter when they differ.
             if (!expected.Body.isNull()) {
-                EXPECT_EQ(found->Body, expected.Body);
+                EXPECT_TRUE(found->Body == expected.Body) << found->Body.left(300).toStdString();
             }
             EXPECT_EQ(found->Status, expected.Status);
             arrived.erase(found);
@@ -99,7 +112,7 @@ void ExpectRequests(const QList<TStandinRequest> &AActual, const QList<QList<TEx
     EXPECT_EQ(AActual.size(), next) << all.join(u", "_s).toStdString();
 }
 
-QJsonObject Json(const TStandinFrame &AFrame)
+QJsonObject FrameJson(const TStandinFrame &AFrame)
 {
     return QJsonDocument::fromJson(AFrame.Text.toUtf8()).object();
 }
@@ -111,7 +124,7 @@ QString Summary(const TStandinFrame &AFrame)
         return u"opened "_s + AFrame.Path;
     if (AFrame.Kind == TStandinFrameKind::Closed)
         return u"closed"_s;
-    const QJsonObject frame = Json(AFrame);
+    const QJsonObject frame = FrameJson(AFrame);
     QString method = frame.value(u"method"_s).toString();
     if (method.isEmpty())
         method = frame.value(u"result"_s).toObject().value(u"method"_s).toString();
@@ -138,6 +151,7 @@ protected:
     }
     void TearDown() override
     {
+        SetFileDialogAnswerer({});
         SetMessageAnswerer({});
         SetCmdLineArguments(std::nullopt);
         ResetSerializeOptions();
@@ -151,8 +165,7 @@ protected:
 
 TEST_F(ClientEndToEndTest, LogInSeeTheTilesUploadCorrectRacksAndClose)
 {
-    auto printed = std::make_shared<TPrintedLog>();
-    TStandinFarmServer server(QuietOptions(printed));
+    TStandinFarmServer server(QuietOptions());
     ASSERT_TRUE(server.Start());
     SetCmdLineArguments(QStringList{u"TallyhaulClient"_s, u"/server:"_s + server.ServerUrl(), u"/username:alice"_s,
                                     u"/password:secret"_s, u"/autologin"_s, u"/testmode"_s});
@@ -202,17 +215,70 @@ TEST_F(ClientEndToEndTest, LogInSeeTheTilesUploadCorrectRacksAndClose)
         },
         10000));
 
-    // The window closes after one question; the program ends.
+    // The upload tile opens the upload as a tab; the picker is answered with a file of 1 MiB.
+    QByteArray content(1024 * 1024, Qt::Uninitialized);
+    QRandomGenerator random(20417);
+    for (char &byte : content)
+        byte = char(random.bounded(256));
+    const QString robotFile = Dir.filePath(u"robot-results.dat"_s);
+    QFile file(robotFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(content) == content.size());
+    file.close();
+    SetFileDialogAnswerer([&](const TFileDialogRequest &) { return robotFile; });
+    QTest::mouseClick(tiles->GetTile(0), Qt::LeftButton);
+    auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->GetActiveForm());
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(TDIManager()->GetTabControl()->TabIndex(), 1);
+    EXPECT_EQ(form->lblTopBarCaption->text(), TDIManager()->GetTabControl()->TabCaption(1));
+    QTest::mouseClick(upload->btnSelect, Qt::LeftButton);
+    EXPECT_EQ(upload->edtRobotFile->text(), robotFile);
+
+    // The verdict is answered; the recording it made opens in the rack editor, where two racks
+    // get new numbers and are saved.
+    QTimer editorWatch;
+    bool edited = false;
+    QObject::connect(&editorWatch, &QTimer::timeout, &editorWatch, [&] {
+        auto *editor = qobject_cast<TfrmEditRackNumbers *>(QApplication::activeModalWidget());
+        if (!editor || edited || editor->dsRacks()->rowCount() < 6)
+            return;
+        edited = true;
+        EXPECT_EQ(editor->MPRID(), 20417);
+        TdsRacksData *racks = editor->dsRacks();
+        const int newColumn = 1;
+        EXPECT_TRUE(racks->setData(racks->index(0, newColumn), 11));
+        EXPECT_TRUE(racks->setData(racks->index(1, newColumn), 12));
+        QTest::mouseClick(editor->btnSave, Qt::LeftButton);
+    });
+    editorWatch.start(5);
+    QTest::mouseClick(upload->btnUpload, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return edited && !upload->Uploading() && !QApplication::activeModalWidget() &&
+                   !upload->meResults->toPlainText().isEmpty();
+        },
+        20000));
+    editorWatch.stop();
+    const QString verdict = u"Robot file \"robot-results.dat\" imported: 1048576 bytes. Milk recording 20417 "
+                            u"created with 6 racks."_s;
+    EXPECT_EQ(upload->meResults->toPlainText(), verdict);
+    EXPECT_EQ(server.Racks(20417), QList<qint32>({11, 12, 3, 4, 5, 6}));
+
+    // The tab closes without a question; the window closes after one; the program ends.
+    QTest::mouseClick(form->imgClose, Qt::LeftButton);
+    EXPECT_EQ(TDIManager()->GetFormCount(), 1);
+    EXPECT_EQ(TDIManager()->GetTabControl()->TabIndex(), 0);
     form->close();
     EXPECT_TRUE(form->Terminated());
-    EXPECT_EQ(Messages, QStringList{u"Client App: Are you sure you want to exit?"_s});
+    EXPECT_EQ(Messages,
+              QStringList({u"Upload robot file: Done"_s,
+                           u"Rack numbers: Rack numbers of milk recording 20417 saved: 2 changed, 0 removed."_s,
+                           u"Client App: Are you sure you want to exit?"_s}));
     form.reset();
     ASSERT_EQ(ManagerContainer(), nullptr);
     FinalizeClientUnits();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.Frames().last().Kind == TStandinFrameKind::Closed; }, 10000));
 
-    // The server's log, request by request: the login, the rights group (read twice), version
-    // and company layout at once; the push channel's upgrade once the login succeeded.
+    // The server's log: the push channel's upgrade once the login succeeded.
     QList<TStandinRequest> requests = server.Requests();
     const auto upgrade = std::find_if(requests.begin(), requests.end(),
                                       [](const TStandinRequest &ARequest) { return ARequest.Path == u"/restapi"_s; });
@@ -224,13 +290,35 @@ TEST_F(ClientEndToEndTest, LogInSeeTheTilesUploadCorrectRacksAndClose)
     const qint64 upgradeSeq = upgrade->Seq;
     requests.erase(upgrade);
 
+    // Every other request in turn: the login, the rights group (read twice), version and company
+    // layout at once, the upload of the file, the racks of the recording it made and their save
+    // with the two new numbers.
     const QByteArray login = R"({"ClassName":"TQORLoginRequest","ClientType":1})";
+    const QByteArray uploadBody = RobotResultUploadBody(u"robot-results.dat"_s, content);
+    const QByteArray rack = R"({"ClassName":"TRackData","CurrentNR":%1,%2"MPRID":20417,"Delete":false,)"
+                            R"("Created":"2025-03-14T05:42:10.0","User":1})";
+    QByteArrayList racks;
+    for (int number = 1; number <= 6; ++number)
+        racks.append(QString::fromLatin1(rack)
+                         .arg(number)
+                         .arg(number <= 2 ? u"\"NewNR\":%1,"_s.arg(number + 10) : QString())
+                         .toLatin1());
+    const QByteArray racksBody = '[' + racks.join(',') + ']';
+    const auto get = [&server](const QString &APath, const QString &AQuery = {}) {
+        return TExpectedRequest{u"GET"_s, u"/restapi/V1"_s + APath, AQuery, ClientHeaders(server), ""};
+    };
+    const auto post = [&server](const QString &APath, const QByteArray &ABody, const QString &AContentType) {
+        return TExpectedRequest{
+            u"POST"_s, u"/restapi/V1"_s + APath, {}, ClientHeaders(server, ABody, AContentType), ABody};
+    };
     ExpectRequests(requests, {
-                                 {{u"POST"_s, u"/restapi/V1/login"_s, {}, ClientHeaders(server, login), login}},
-                                 {{u"GET"_s, u"/restapi/V1/group"_s, {}, ClientHeaders(server), ""}},
-                                 {{u"GET"_s, u"/restapi/V1/group"_s, {}, ClientHeaders(server), ""}},
-                                 {{u"GET"_s, u"/restapi/V1/version"_s, {}, ClientHeaders(server), ""},
-                                  {u"GET"_s, u"/restapi/V1/company/editform"_s, {}, ClientHeaders(server), ""}},
+                                 {post(u"/login"_s, login, u"application/json"_s)},
+                                 {get(u"/group"_s)},
+                                 {get(u"/group"_s)},
+                                 {get(u"/version"_s), get(u"/company/editform"_s)},
+                                 {post(u"/vms"_s, uploadBody, QString())},
+                                 {get(u"/mpr/racknumbers"_s, u"MPRID=20417"_s)},
+                                 {post(u"/mpr/racknumbers"_s, racksBody, u"application/json"_s)},
                              });
 
     // The push channel: opened after its upgrade, then the identification, acknowledged.
@@ -244,6 +332,6 @@ TEST_F(ClientEndToEndTest, LogInSeeTheTilesUploadCorrectRacksAndClose)
     ASSERT_EQ(frames.size(), 7);
     EXPECT_GT(frames[0].Seq, upgradeSeq);
     EXPECT_EQ(frames[0].Subprotocol, u"esegece.com"_s);
-    EXPECT_EQ(Json(frames[2])[u"params"_s].toObject()[u"message"_s].toString(), identification);
+    EXPECT_EQ(FrameJson(frames[2])[u"params"_s].toObject()[u"message"_s].toString(), identification);
     EXPECT_GT(frames[2].Seq, frames[0].Seq);
 }
