@@ -135,10 +135,18 @@ void TSerializableStream::SetFromJson(const QString &AData)
 
 TRttiCachedField::TRttiCachedField(const TFieldDescriptor *ARttiField, const QString &AJsonFieldName,
                                    const QString &ADBFieldName, bool AIsKeyField)
-    : FJsonFieldName(AJsonFieldName), FJsonKey(AJsonFieldName.toStdString()), FDBFieldName(ADBFieldName),
-      FRttiField(ARttiField), FIsKeyField(AIsKeyField)
+    : FDBFieldName(ADBFieldName), FRttiField(ARttiField), FIsKeyField(AIsKeyField)
 {
     FValueType = ARttiField->Kind;
+    for (int nameCase = 0; nameCase < 3; ++nameCase) {
+        QString key = AJsonFieldName;
+        if (!key.isEmpty() && nameCase == 1)
+            key[0] = key[0].toUpper();
+        else if (!key.isEmpty() && nameCase == 2)
+            key[0] = key[0].toLower();
+        FJsonFieldNames[nameCase] = key;
+        FJsonKeys[nameCase] = key.toStdString();
+    }
 }
 
 TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass)
@@ -153,10 +161,6 @@ TRttiFieldCache::TRttiFieldCache(const TClassInfo &AClass)
             QString key = d.Serializable.JSonFieldName();
             if (key.isEmpty())
                 key = d.Name.mid(1);
-            if (!key.isEmpty() && JsonFieldNameCase == 1)
-                key[0] = key[0].toUpper();
-            else if (!key.isEmpty() && JsonFieldNameCase == 2)
-                key[0] = key[0].toLower();
             TRttiCachedField field(&d, key, d.HasDBFieldName ? d.DBFieldName : QString(), d.Serializable.IsKeyField());
             if (d.HasConstraints) {
                 field.SetRestConstraintTypes(d.Constraints.RestConstraintTypes());

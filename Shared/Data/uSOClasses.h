@@ -436,9 +436,10 @@ public:
     TRttiCachedField(const TFieldDescriptor *ARttiField, const QString &AJsonFieldName, const QString &ADBFieldName,
                      bool AIsKeyField);
 
-    const QString &JsonFieldName() const { return FJsonFieldName; }
+    // The key under the option JsonFieldNameCase in force now (the cache keeps every case).
+    const QString &JsonFieldName() const { return FJsonFieldNames[CaseIndex()]; }
     // The key as the JSON document holds it.
-    const std::string &JsonKey() const { return FJsonKey; }
+    const std::string &JsonKey() const { return FJsonKeys[CaseIndex()]; }
     const QString &DBFieldName() const { return FDBFieldName; }
     const TFieldDescriptor *RttiField() const { return FRttiField; }
     bool HasNoStoreAttribute() const { return FHasNoStoreAttribute; }
@@ -459,8 +460,11 @@ public:
     void *FieldAddress(const TBaseSerializableObject *AObject) const { return FRttiField->FieldAddress(AObject); }
 
 private:
-    QString FJsonFieldName;
-    std::string FJsonKey;
+    static int CaseIndex() { return JsonFieldNameCase == 1 || JsonFieldNameCase == 2 ? JsonFieldNameCase : 0; }
+
+    // The key as derived, with its first letter upper-cased, with it lower-cased.
+    QString FJsonFieldNames[3];
+    std::string FJsonKeys[3];
     QString FDBFieldName;
     const TFieldDescriptor *FRttiField;
     bool FHasNoStoreAttribute = false;
@@ -503,7 +507,7 @@ public:
     static void RegisterClass(const TClassInfo &AClass);
     // Every registered class, in registration order.
     static QList<const TClassInfo *> RegisteredClasses();
-    // Frees every cache (they are rebuilt on next use, under the options then in force).
+    // Frees every cache (they are rebuilt on next use). No option change needs it.
     static void ClearCaches();
 };
 
@@ -518,7 +522,10 @@ template <class C, class V> struct MemberPointerTraits<V C::*>
 
 // Only an enumeration with a fixed underlying type may be list-initialised from an integer.
 template <class E>
-concept HasFixedUnderlyingType = std::is_enum_v<E> && requires { E{0}; };
+concept HasFixedUnderlyingType = std::is_enum_v<E> && requires
+{
+    E{0};
+};
 
 template <class V> struct IsQList : std::false_type
 {
@@ -580,8 +587,7 @@ template <class E> constexpr TArrayElementKind ElementKind()
         static_assert(!std::is_enum_v<E> || HasFixedUnderlyingType<E>,
                       "a serialised enumeration needs a fixed underlying type (enum E : int)");
         return TArrayElementKind::Ordinal;
-    }
-    else if constexpr (std::is_same_v<E, TDateTime>)
+    } else if constexpr (std::is_same_v<E, TDateTime>)
         return TArrayElementKind::DateTime;
     else if constexpr (std::is_same_v<E, TDate>)
         return TArrayElementKind::Date;
@@ -713,8 +719,7 @@ template <class V> struct FieldTraits
                           "a serialised enumeration needs a fixed underlying type (enum E : int), so every "
                           "ordinal a server sends is a valid value");
             return rftEnumeration;
-        }
-        else if constexpr (IsQList<V>::value)
+        } else if constexpr (IsQList<V>::value)
             return rftDynArray;
         else if constexpr (std::is_same_v<V, TGUID>)
             return rftGuid;

@@ -99,6 +99,31 @@ TEST_F(SerializerTest, ClassNameMemberFollowsOptionsAndArgument)
     EXPECT_EQ(QString(), Serialize::ToJson(static_cast<TSerializableObject *>(nullptr)));
 }
 
+// The key case takes effect at once, in both directions: the caches built under one case serve
+// every other without being cleared.
+TEST_F(SerializerTest, KeyCaseChangesTakeEffectWithoutClearingCaches)
+{
+    const struct
+    {
+        int NameCase;
+        QString Json;
+    } cases[] = {
+        {0, u"{\"ClassName\":\"TTestChild\",\"Number\":7}"_s},
+        {2, u"{\"className\":\"TTestChild\",\"number\":7}"_s},
+        {1, u"{\"ClassName\":\"TTestChild\",\"Number\":7}"_s},
+        {2, u"{\"className\":\"TTestChild\",\"number\":7}"_s},
+    };
+    for (const auto &c : cases) {
+        JsonFieldNameCase = c.NameCase;
+        TTestChild child;
+        child.SetNumber(7);
+        EXPECT_EQ(Serialize::ToJson(&child, true, true), c.Json) << c.NameCase;
+        const auto back = Deserialize::FromJSon<TTestChild>(c.Json);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->Number(), 7) << c.NameCase;
+    }
+}
+
 TEST_F(SerializerTest, StreamIsBase64InLinesOf76)
 {
     TTestAllKinds o;
