@@ -283,78 +283,37 @@ void TRttiCacheList::ClearCaches()
 
 // Key fields
 
+namespace {
+
+// The kinds a key field may have: integers and texts, plain or nullable.
+template <class V>
+constexpr bool IsKeyValue = std::is_same_v<V, qint32> || std::is_same_v<V, qint64> || std::is_same_v<V, QString>;
+template <class V> struct TKeyKind : std::bool_constant<IsKeyValue<V>>
+{
+};
+template <class X> struct TKeyKind<VMNullable<X>> : std::bool_constant<IsKeyValue<X>>
+{
+};
+template <class V> constexpr bool IsKeyKind = TKeyKind<V>::value;
+
+} // namespace
+
 VMNullable<qint64> TSerializableObject::KeyFieldValue() const
 {
     const TRttiCachedField *key = TRttiCacheList::GetKeyField(this);
     if (!key)
         return VMNullable<qint64>();
-    const void *p = key->FieldAddress(this);
-    switch (key->ValueType()) {
-    case rftInteger:
-        return VMNullable<qint64>(qint64(*static_cast<const qint32 *>(p)));
-    case rftInt64:
-        return VMNullable<qint64>(*static_cast<const qint64 *>(p));
-    case rftNullableInt64:
-        return *static_cast<const VMNullable<qint64> *>(p);
-    case rftNullableInteger: {
+    return VisitField(*key, this, [](auto &v) -> VMNullable<qint64> {
+        using V = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, qint32> || std::is_same_v<V, qint64>)
+            return qint64(v);
         // A null Integer key gives null, as an Int64 key does.
-        const auto &v = *static_cast<const VMNullable<qint32> *>(p);
-        return v.HasValue() ? VMNullable<qint64>(qint64(v.Value())) : VMNullable<qint64>();
-    }
-    default:
-        throw Exception(u"Invalid Key Field Type"_s);
-    }
+        else if constexpr (std::is_same_v<V, VMNullable<qint32>> || std::is_same_v<V, VMNullable<qint64>>)
+            return v.HasValue() ? VMNullable<qint64>(qint64(v.Value())) : VMNullable<qint64>();
+        else
+            throw Exception(u"Invalid Key Field Type"_s);
+    });
 }
-
-namespace {
-
-TVariant KeyAsVariant(const TRttiCachedField &f, const void *p)
-{
-    switch (f.ValueType()) {
-    case rftInteger:
-        return TVariant(*static_cast<const qint32 *>(p));
-    case rftInt64:
-        return TVariant(*static_cast<const qint64 *>(p));
-    case rftString:
-        return TVariant(*static_cast<const QString *>(p));
-    case rftNullableInt64:
-        return static_cast<const VMNullable<qint64> *>(p)->AsVariant();
-    case rftNullableInteger:
-        return static_cast<const VMNullable<qint32> *>(p)->AsVariant();
-    case rftNullableString:
-        return static_cast<const VMNullable<QString> *>(p)->AsVariant();
-    default:
-        throw EInvalidCast();
-    }
-}
-
-void KeyFromVariant(const TRttiCachedField &f, void *p, const TVariant &v)
-{
-    switch (f.ValueType()) {
-    case rftInteger:
-        *static_cast<qint32 *>(p) = VMNullable<qint32>::FromVariant(v).GetValueOrDefault();
-        break;
-    case rftInt64:
-        *static_cast<qint64 *>(p) = VMNullable<qint64>::FromVariant(v).GetValueOrDefault();
-        break;
-    case rftString:
-        *static_cast<QString *>(p) = VMNullable<QString>::FromVariant(v).GetValueOrDefault();
-        break;
-    case rftNullableInt64:
-        *static_cast<VMNullable<qint64> *>(p) = VMNullable<qint64>::FromVariant(v);
-        break;
-    case rftNullableInteger:
-        *static_cast<VMNullable<qint32> *>(p) = VMNullable<qint32>::FromVariant(v);
-        break;
-    case rftNullableString:
-        *static_cast<VMNullable<QString> *>(p) = VMNullable<QString>::FromVariant(v);
-        break;
-    default:
-        throw EInvalidCast();
-    }
-}
-
-} // namespace
 
 void TSerializableObject::SetID(const TSerializableObject *ANewObject)
 {
@@ -364,5 +323,22 @@ void TSerializableObject::SetID(const TSerializableObject *ANewObject)
     const TRttiCachedField *target = TRttiCacheList::GetKeyField(this);
     if (!target)
         return;
-    KeyFromVariant(*target, target->FieldAddress(this), KeyAsVariant(*source, source->FieldAddress(ANewObject)));
+    const TVariant value = VisitField(*source, ANewObject, [](auto &v) -> TVariant {
+        using V = std::remove_cvref_t<decltype(v)>;
+        if constexpr (IsKeyValue<V>)
+            return TVariant(v);
+        else if constexpr (IsKeyKind<V>)
+            return v.AsVariant();
+        else
+            throw EInvalidCast();
+    });
+    VisitField(*target, this, [&value](auto &v) {
+        using V = std::remove_cvref_t<decltype(v)>;
+        if constexpr (IsKeyValue<V>)
+            v = VMNullable<V>::FromVariant(value).GetValueOrDefault();
+        else if constexpr (IsKeyKind<V>)
+            v = V::FromVariant(value);
+        else
+            throw EInvalidCast();
+    });
 }

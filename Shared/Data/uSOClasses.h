@@ -814,3 +814,119 @@ template <auto M, class... A> TFieldDescriptor MakeField(const QString &AName, c
 }
 
 } // namespace SoFieldDetail
+
+// The field kinds without one value type reach a field visitor as one of these handles.
+struct TEnumerationFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    qint64 Ordinal() const { return Ops->GetOrdinal(Field); }
+    void SetOrdinal(qint64 AValue) const { Ops->SetOrdinal(Field, AValue); }
+};
+
+struct TArrayFieldRef
+{
+    void *Field;
+    const TArrayOps *Ops;
+};
+
+// An owned nested object.
+struct TObjectFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    TSerializableObject *Get() const { return Ops->GetObject(Field); }
+    void Set(TSerializableObject *AObject) const { Ops->SetObject(Field, AObject); }
+    const TClassInfo &DeclaredClass() const { return *Ops->DeclaredClass(); }
+};
+
+// An owned stream.
+struct TStreamFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    TSerializableStream *Get() const { return Ops->GetStream(Field); }
+    void Set(TSerializableStream *AStream) const { Ops->SetStream(Field, AStream); }
+    TSerializableStream *New() const { return Ops->NewStream(); }
+};
+
+// rftUnknown and rftNullableUInt64: a field nothing reads or writes.
+struct TNoFieldRef
+{
+};
+
+template <class V> inline constexpr bool IsNullableField = SoFieldDetail::IsNullable<std::remove_cvref_t<V>>::value;
+
+// The one place that turns a field's kind into its C++ type: calls AVisitor with the field of
+// AObject as qint32&, qint64&, QString&, double&, Currency&, TDateTime&, TDate&, TTime&, bool&,
+// TGUID& or VMNullable<X>&, or with one of the handles above (as an lvalue too), and answers
+// what it answers.
+template <class TVisitor>
+decltype(auto) VisitField(const TRttiCachedField &AField, const TBaseSerializableObject *AObject, TVisitor &&AVisitor)
+{
+    void *p = AField.FieldAddress(AObject);
+    const TFieldOps *ops = AField.RttiField()->Ops;
+    switch (AField.ValueType()) {
+    case rftInteger:
+        return AVisitor(*static_cast<qint32 *>(p));
+    case rftInt64:
+        return AVisitor(*static_cast<qint64 *>(p));
+    case rftString:
+        return AVisitor(*static_cast<QString *>(p));
+    case rftFloat:
+        return AVisitor(*static_cast<double *>(p));
+    case rftCurrency:
+        return AVisitor(*static_cast<Currency *>(p));
+    case rftDateTime:
+        return AVisitor(*static_cast<TDateTime *>(p));
+    case rftDate:
+        return AVisitor(*static_cast<TDate *>(p));
+    case rftTime:
+        return AVisitor(*static_cast<TTime *>(p));
+    case rftBoolean:
+        return AVisitor(*static_cast<bool *>(p));
+    case rftGuid:
+        return AVisitor(*static_cast<TGUID *>(p));
+    case rftEnumeration: {
+        TEnumerationFieldRef ref{p, ops};
+        return AVisitor(ref);
+    }
+    case rftDynArray: {
+        TArrayFieldRef ref{p, ops->Array};
+        return AVisitor(ref);
+    }
+    case rftClass: {
+        TObjectFieldRef ref{p, ops};
+        return AVisitor(ref);
+    }
+    case rftSerializableStream: {
+        TStreamFieldRef ref{p, ops};
+        return AVisitor(ref);
+    }
+    case rftNullableString:
+        return AVisitor(*static_cast<VMNullable<QString> *>(p));
+    case rftNullableInt64:
+        return AVisitor(*static_cast<VMNullable<qint64> *>(p));
+    case rftNullableInteger:
+        return AVisitor(*static_cast<VMNullable<qint32> *>(p));
+    case rftNullableDouble:
+        return AVisitor(*static_cast<VMNullable<double> *>(p));
+    case rftNullableCurrency:
+        return AVisitor(*static_cast<VMNullable<Currency> *>(p));
+    case rftNullableGuid:
+        return AVisitor(*static_cast<VMNullable<TGUID> *>(p));
+    case rftNullableDateTime:
+        return AVisitor(*static_cast<VMNullable<TDateTime> *>(p));
+    case rftNullableDate:
+        return AVisitor(*static_cast<VMNullable<TDate> *>(p));
+    case rftNullableTime:
+        return AVisitor(*static_cast<VMNullable<TTime> *>(p));
+    case rftNullableBoolean:
+        return AVisitor(*static_cast<VMNullable<bool> *>(p));
+    case rftNullableUInt64:
+    case rftUnknown:
+        break;
+    }
+    TNoFieldRef none;
+    return AVisitor(none);
+}
