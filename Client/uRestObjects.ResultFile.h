@@ -24,8 +24,8 @@ public:
 
     // The file's bytes; owned, nil until set.
     TSerializableStream *FileContent() const { return FFileContent; }
-    // Takes ownership; a previous stream is freed.
-    void SetFileContent(TSerializableStream *AValue);
+    // A previous stream is freed.
+    void SetFileContent(std::unique_ptr<TSerializableStream> AValue) { SetOwned(FFileContent, std::move(AValue)); }
 
 private:
     VMNullable<qint64> FID;

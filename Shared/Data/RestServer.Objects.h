@@ -84,13 +84,8 @@ public:
     ~TSOBaseObjectRestValidate() override { delete FData; }
 
     T *Data() const { return FData; }
-    // Takes ownership; a previous data object is freed.
-    void SetData(T *AData)
-    {
-        if (AData != FData)
-            delete FData;
-        FData = AData;
-    }
+    // A previous data object is freed.
+    void SetData(std::unique_ptr<T> AData) { SetOwned(FData, std::move(AData)); }
 
 protected:
     static const std::vector<TFieldDescriptor> &DeclaredFields()

@@ -678,34 +678,31 @@ void Deserialize::DoProcessJSon(TBaseSerializableObject *ASerializableObject, co
             if constexpr (std::is_same_v<V, TArrayFieldRef>) {
                 // A JSON null array is a type error, as any other non-array value.
                 ReadArray(f, v.Field, it == AJsonObject.end() ? nullptr : &*it, AIgnoreMissingJSonFields);
-            } else if constexpr (std::is_same_v<V, TObjectFieldRef>) {
+            } else if constexpr (std::is_same_v<V, TObjectFieldRef> || std::is_same_v<V, TStreamFieldRef>) {
+                // The owned object or stream is replaced by a new one read from the member.
                 if (AIgnoreMissingJSonFields && !value)
                     return;
                 delete v.Get();
                 v.Set(nullptr);
                 if (!value)
                     return;
-                const TJsonValue *object = Json::AsObject(*value);
-                TSerializableObject *nested = NewObject(NestedClass(*object, v.DeclaredClass()));
-                v.Set(nested);
-                DoProcessJSon(nested, *object, AIgnoreMissingJSonFields);
-            } else if constexpr (std::is_same_v<V, TStreamFieldRef>) {
-                if (AIgnoreMissingJSonFields && !value)
-                    return;
-                delete v.Get();
-                v.Set(nullptr);
-                if (!value)
-                    return;
-                std::unique_ptr<TSerializableStream> stream(v.New());
-                if (!stream)
-                    return;
-                if (value->is_string()) {
-                    const std::string &text = value->template get_ref<const std::string &>();
-                    stream->SetFromJsonUtf8(text.data(), text.size());
+                if constexpr (std::is_same_v<V, TObjectFieldRef>) {
+                    const TJsonValue *object = Json::AsObject(*value);
+                    TSerializableObject *nested = NewObject(NestedClass(*object, v.DeclaredClass()));
+                    v.Set(nested);
+                    DoProcessJSon(nested, *object, AIgnoreMissingJSonFields);
                 } else {
-                    stream->SetFromJson(Json::AsString(*value));
+                    std::unique_ptr<TSerializableStream> stream(v.New());
+                    if (!stream)
+                        return;
+                    if (value->is_string()) {
+                        const std::string &text = value->template get_ref<const std::string &>();
+                        stream->SetFromJsonUtf8(text.data(), text.size());
+                    } else {
+                        stream->SetFromJson(Json::AsString(*value));
+                    }
+                    v.Set(stream.release());
                 }
-                v.Set(stream.release());
             } else if constexpr (!std::is_same_v<V, TNoFieldRef>) {
                 if (!value && AIgnoreMissingJSonFields)
                     return;

@@ -41,6 +41,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using TJsonBaseObject = nlohmann::ordered_json;
@@ -336,7 +337,38 @@ private:
 #define SO_FIELD(Member, ...)                                                                                          \
     SoFieldDetail::MakeField<&TSelf::Member>(QStringLiteral(#Member) __VA_OPT__(, ) __VA_ARGS__)
 
-// Read and write access to a field: Name() for reading and changing in place, SetName(v).
+// Sets an owned field: the object given is the field's from now on, the previous one is freed.
+// Taking a std::unique_ptr makes the hand-over of ownership visible at every call.
+template <class T, class U> void SetOwned(T *&AField, std::unique_ptr<U> AValue)
+{
+    T *previous = std::exchange(AField, AValue.release());
+    if (previous != AField)
+        delete previous;
+}
+
+namespace SoFieldDetail {
+template <class V> struct IsUniquePtr : std::false_type
+{
+};
+template <class U> struct IsUniquePtr<std::unique_ptr<U>> : std::true_type
+{
+};
+
+template <class M> constexpr bool IsOwnedPointer = std::is_pointer_v<M> &&std::is_class_v<std::remove_pointer_t<M>>;
+
+template <class M, class V> void AssignProperty(M &AMember, V &&AValue)
+{
+    if constexpr (IsOwnedPointer<M>) {
+        static_assert(IsUniquePtr<std::remove_cvref_t<V>>::value, "an owned field is set from a std::unique_ptr");
+        SetOwned(AMember, std::forward<V>(AValue));
+    } else {
+        AMember = std::forward<V>(AValue);
+    }
+}
+} // namespace SoFieldDetail
+
+// Read and write access to a field: Name() for reading and changing in place, SetName(v). An
+// owned object field is set from a std::unique_ptr only.
 #define SO_PROPERTY(Name, Member)                                                                                      \
     auto &Name()                                                                                                       \
     {                                                                                                                  \
@@ -348,7 +380,7 @@ private:
     }                                                                                                                  \
     template <class TValue> void Set##Name(TValue &&AValue)                                                            \
     {                                                                                                                  \
-        Member = std::forward<TValue>(AValue);                                                                         \
+        SoFieldDetail::AssignProperty(Member, std::forward<TValue>(AValue));                                           \
     }
 
 class TSerializableStream

@@ -1,5 +1,6 @@
 #include "uSOClasses.h"
 #include "TestDataClasses.h"
+#include "uQOR.Global.h"
 
 #include <gtest/gtest.h>
 
@@ -230,3 +231,40 @@ TEST_F(FieldCacheTest, StreamPositionOutsideItsBytesIsSafe)
     EXPECT_EQ(1, s.Write(QByteArrayView("z")));
     EXPECT_EQ(QByteArray("abc\0\0z", 6), s.Bytes());
 }
+
+namespace {
+
+template <class TWrapper, class TValue>
+concept SetsDataFrom = requires(TWrapper &AWrapper, TValue AValue)
+{
+    AWrapper.SetData(std::move(AValue));
+};
+
+// An owned field is handed its object by a std::unique_ptr, never by a raw pointer it would
+// silently own; the object it held before is freed, the same object given again is kept.
+TEST(OwnedFieldTest, SetOwnedFreesThePreviousObjectOnly)
+{
+    struct TCounted : TSerializableStream
+    {
+        explicit TCounted(int &AFreed) : Freed(AFreed) {}
+        ~TCounted() override { ++Freed; }
+        int &Freed;
+    };
+    int freed = 0;
+    TSerializableStream *field = nullptr;
+    SetOwned(field, std::make_unique<TCounted>(freed));
+    TSerializableStream *first = field;
+    SetOwned(field, std::make_unique<TCounted>(freed));
+    EXPECT_EQ(freed, 1);
+    EXPECT_NE(field, first);
+    SetOwned(field, std::unique_ptr<TSerializableStream>(field));
+    EXPECT_EQ(freed, 1) << "the same object given again stays";
+    SetOwned(field, std::unique_ptr<TSerializableStream>());
+    EXPECT_EQ(freed, 2);
+    EXPECT_EQ(field, nullptr);
+
+    static_assert(!SetsDataFrom<TQORRestValidate<TTestChild>, TTestChild *>, "a raw pointer is not taken");
+    static_assert(SetsDataFrom<TQORRestValidate<TTestChild>, std::unique_ptr<TTestChild>>);
+}
+
+} // namespace
