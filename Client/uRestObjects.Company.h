@@ -1,5 +1,7 @@
 #pragma once
 
+// The company layout the main window shows: banner images and panel colour.
+
 #include "Shared.Codes.h"
 #include "uSOClasses.h"
 

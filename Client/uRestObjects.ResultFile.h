@@ -1,5 +1,7 @@
 #pragma once
 
+// A milking robot's result file as it is uploaded.
+
 #include "uSOClasses.h"
 
 // A milking robot's result file; uploaded inside a validation wrapper.

@@ -1,5 +1,7 @@
 #pragma once
 
+// One column of a record source, as the data layer reads it, with an in-memory implementation.
+
 #include "DataTypes.h"
 
 #include <QString>

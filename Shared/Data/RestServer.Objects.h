@@ -1,5 +1,7 @@
 #pragma once
 
+// The data objects every REST exchange shares: validation answers and wrappers, OAuth2 messages.
+
 #include "RestServer.Types.h"
 #include "uSOClasses.h"
 

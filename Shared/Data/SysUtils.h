@@ -1,5 +1,7 @@
 #pragma once
 
+// The exception classes of the whole program, each with its fixed text.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing data objects to JSON and reading them back: the entry points and the date-time texts.
+
 #include "JsonWrapper.h"
 #include "uSOClasses.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The REST client: request objects, the action manager with its pool, queue, authorisation and routing.
+
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.Objects.h"
