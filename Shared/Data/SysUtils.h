@@ -50,3 +50,17 @@ class EListError : public Exception
 public:
     using Exception::Exception;
 };
+
+// The text of any exception: ours, the standard library's, or "Unknown exception".
+inline QString ExceptionMessage(std::exception_ptr AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}

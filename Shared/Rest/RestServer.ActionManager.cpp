@@ -33,19 +33,6 @@ QString ReplaceNoCase(QString AText, const QString &AWhat, const QString &AWith)
     return AText.replace(AWhat, AWith, Qt::CaseInsensitive);
 }
 
-QString ExceptionText(std::exception_ptr AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 // The unsuccessful result of a request that produced no usable reply: the transfer never
 // started, or its body could not be decoded. Like a transport failure it reads status 0.
 class TRestFailureResult : public IRestResult
@@ -341,7 +328,7 @@ void TRestAction::HideBusy()
         if (FBusyManager)
             FBusyManager->HideBusy();
     } catch (...) {
-        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
     }
 }
 
@@ -554,7 +541,7 @@ IRestResultPtr TBaseRestActionManager::LoadResult(const THTTPResponse *AResponse
     try {
         result->LoadFromResponse(AResponse);
     } catch (...) {
-        return std::make_shared<TRestFailureResult>(ExceptionText(std::current_exception()));
+        return std::make_shared<TRestFailureResult>(ExceptionMessage(std::current_exception()));
     }
     return result;
 }
@@ -622,7 +609,7 @@ void TBaseRestActionManager::ProcessActionQueue()
             StartAction(action, connection);
         } catch (...) {
             // The request never started: it ends here like a failed transfer.
-            action->SetLastErrorMessage(ExceptionText(std::current_exception()));
+            action->SetLastErrorMessage(ExceptionMessage(std::current_exception()));
             FinishQueued(connection, action, std::make_shared<TRestFailureResult>(action->LastErrorMessage()));
         }
     }
@@ -654,7 +641,7 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
             if (AAction->ResultProc())
                 AAction->ResultProc()(ARestResult);
         } catch (...) {
-            qWarning("Result procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Result procedure: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
         try {
             if (!ARestResult->GetSuccessful() && !ARestResult->GetErrorHandled()) {
@@ -662,7 +649,7 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
                     HandleServerError(ARestResult);
             }
         } catch (...) {
-            qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Server error: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
     }
     ReleaseConnection(AConnection);
@@ -684,7 +671,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
             IRestResultPtr tokenResult;
             again = EnsureAuthenticated(action, tokenResult);
         } catch (...) {
-            qWarning("Token request: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Token request: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
         ReleaseConnection(ASender);
         if (again) {
