@@ -263,6 +263,8 @@ TfrmLogin::TfrmLogin(const QStringList &AParams, QWidget *AOwner) : QDialog(AOwn
 TfrmLogin::~TfrmLogin()
 {
     // The connection-error callback would outlive the dialog; the manager may be gone already.
+    if (!FConnectionErrorSet)
+        return;
     try {
         RestActionManager()->SetConnectionError(nullptr);
     } catch (...) {
@@ -549,6 +551,7 @@ void TfrmLogin::actnOKExecute()
             if (self)
                 self->ShowConnectionFailed();
         });
+        FConnectionErrorSet = true;
         rest->SetServer(address.Host);
         rest->SetPort(address.Port);
         rest->SetProto(address.Scheme + QStringLiteral("://"));

@@ -101,4 +101,5 @@ private:
     bool FHasFilledFile = false;
     // The user name the remembered password belongs to.
     QString FRememberedUsername;
+    bool FConnectionErrorSet = false;
 };

@@ -54,6 +54,13 @@ QString TfrmBaseMain::TranslateText(const QString &AText)
     return TranslateDefault(AText);
 }
 
+void TfrmBaseMain::changeEvent(QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::LanguageChange)
+        RetranslateUi();
+    QWidget::changeEvent(AEvent);
+}
+
 void TfrmBaseMain::showEvent(QShowEvent *AEvent)
 {
     QWidget::showEvent(AEvent);

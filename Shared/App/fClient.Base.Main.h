@@ -19,7 +19,10 @@ protected:
     // Run from the event loop after every show, respectively once after construction.
     virtual void DoAfterShow() {}
     virtual void DoAfterCreate() {}
+    // Sets the widget texts again in the current language.
+    virtual void RetranslateUi() {}
 
+    void changeEvent(QEvent *AEvent) override;
     void showEvent(QShowEvent *AEvent) override;
 };
 

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +51,35 @@ inline std::vector<std::string> Rows(const QImage &AImage, const TRect &AArea, c
         rows.push_back(row);
     }
     return rows;
+}
+
+// The smallest rectangle around the pixels of AArea whose colour satisfies APredicate; empty
+// when there are none.
+template <typename TPredicate> TRect BoundsWhere(const QImage &AImage, const TRect &AArea, TPredicate APredicate)
+{
+    TRect bounds(AArea.Right, AArea.Bottom, AArea.Left, AArea.Top);
+    for (int y = AArea.Top; y < AArea.Bottom; ++y)
+        for (int x = AArea.Left; x < AArea.Right; ++x)
+            if (APredicate(PixelAt(AImage, x, y))) {
+                bounds.Left = std::min(bounds.Left, x);
+                bounds.Top = std::min(bounds.Top, y);
+                bounds.Right = std::max(bounds.Right, x + 1);
+                bounds.Bottom = std::max(bounds.Bottom, y + 1);
+            }
+    return bounds.IsEmpty() ? TRect() : bounds;
+}
+
+// The bounds of the pixels of AArea that have AColor.
+inline TRect BoundsOf(const QImage &AImage, const TRect &AArea, TColor AColor)
+{
+    return BoundsWhere(AImage, AArea, [AColor](TColor APixel) { return APixel == AColor; });
+}
+
+// The bounds of the pixels of AArea that differ from ABackground: what was drawn over it,
+// antialiased text included.
+inline TRect InkBounds(const QImage &AImage, const TRect &AArea, TColor ABackground)
+{
+    return BoundsWhere(AImage, AArea, [ABackground](TColor APixel) { return APixel != ABackground; });
 }
 
 // Every character is ACharWidth wide, every line ALineHeight high with AAscent above the base

@@ -6,6 +6,7 @@
 // as blocks lightened by Lighten with their number, caption and a sub-menu mark, menu items as
 // rows with their caption.
 
+#include "velLookAndFeel.h"
 #include "velMenuUtils.h"
 #include "velTheme.h"
 
@@ -180,4 +181,23 @@ private:
         TRect box(D.ItemRect.Left + 4, D.ItemRect.Top, D.ItemRect.Right - 4, D.ItemRect.Bottom);
         ACanvas.DrawText(D.Caption, box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
+};
+
+// A look-and-feel controller that paints through a recording theme: while it lives the theme
+// registry holds the recording theme alone.
+struct TRecordingController
+{
+    TRecordingController()
+    {
+        FinalizeThemes();
+        RegisterTheme(ThemeClass<TRecordingTheme>());
+        Controller.SetTheme(TRecordingTheme::ClassName());
+        Theme = static_cast<TRecordingTheme *>(Controller.MenuTheme());
+    }
+    ~TRecordingController() { FinalizeThemes(); }
+    TRecordingController(const TRecordingController &) = delete;
+    TRecordingController &operator=(const TRecordingController &) = delete;
+
+    TvelLookAndFeelController Controller;
+    TRecordingTheme *Theme = nullptr;
 };

@@ -13,13 +13,6 @@
 
 class TvelBaseActionMenuItem;
 
-// "Argument out of range": an item index outside the container's list.
-class EvelArgumentOutOfRange : public EvelError
-{
-public:
-    using EvelError::EvelError;
-};
-
 // The children of an action-menu item; the list references them, their owner frees them.
 class IActionMenuContainer
 {

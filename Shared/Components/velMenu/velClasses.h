@@ -26,6 +26,13 @@ private:
     QByteArray FUtf8;
 };
 
+// An index outside a list's bounds.
+class EvelArgumentOutOfRange : public EvelError
+{
+public:
+    using EvelError::EvelError;
+};
+
 // "Cannot assign a <source> to a <destination>".
 class EvelAssignError : public EvelError
 {

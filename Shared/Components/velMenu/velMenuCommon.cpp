@@ -435,3 +435,35 @@ void TvelMenuItemActionLink::SetKeepOpen(bool Value)
     if (IsKeepOpenLinked())
         FClient->FKeepOpen = Value;
 }
+
+bool TvelBaseItemEx::GetPaintData(TvelItemPaintData &AData, TvelMenuViewSettings &AView) const
+{
+    if (!FViewData->View)
+        return false;
+    AView = FViewData->View->ViewSettings();
+    if (!AView.Theme)
+        return false;
+    AData = TvelItemPaintData();
+    AData.ItemRect = FViewData->PaintRect;
+    AData.Caption = FCaption;
+    AData.MenuItemStatus = FMenuItemStatus;
+    bool isNumber = false;
+    const int number = FMenuNumber.toInt(&isNumber);
+    AData.MenuNumber = isNumber ? number : 0;
+    auto *container = dynamic_cast<IMenuItemContainer *>(Parent());
+    if (container && container->AutoNumber())
+        AData.MenuNumber = container->GetAutoNumber(const_cast<TvelBaseItemEx *>(this));
+    AData.Enabled = FEnabled;
+    AData.Selected = FViewData->MouseOver || (FViewData->SubMenuOpen && !AView.MouseInClient);
+    AData.Down = FViewData->MouseDown || FViewData->SubMenuOpen;
+    AData.Images = AView.PopupView || !AView.RootImages ? AView.Images : AView.RootImages;
+    AData.ImageIndex = FImageIndex;
+    AData.ShortCut = FShortCut;
+    AData.ShowMenuCaptions = AView.ShowCaptions;
+    AData.ShowMenuImages = AView.ShowImages;
+    AData.ShowMenuNumbers = AView.ShowMenuNumbers;
+    AData.ShowDropDownArrows = AView.ShowDropDownArrows;
+    AData.ShowSpine = AView.ShowSpine;
+    AData.PaintRootItems = AView.PaintRootItems;
+    return true;
+}

@@ -14,12 +14,35 @@
 #include <memory>
 
 class TvelBaseItemEx;
+class TvelTheme;
 
-// What a viewer that shows an item offers the item: opening the item's sub-menu.
+// What an item paints with for the viewer that shows it.
+struct TvelMenuViewSettings
+{
+    // The theme of the viewer's look-and-feel controller; none paints nothing.
+    TvelTheme *Theme = nullptr;
+    // The viewer is an opened sub-menu, not a menu bar or panel.
+    bool PopupView = false;
+    const TvelImageList *Images = nullptr;
+    // The images of a menu bar's root items, when it has its own.
+    const TvelImageList *RootImages = nullptr;
+    bool ShowCaptions = true;
+    bool ShowImages = true;
+    bool ShowMenuNumbers = true;
+    bool ShowDropDownArrows = true;
+    bool ShowSpine = true;
+    TPaintRootItems PaintRootItems = priAsSubItems;
+    // The pointer is inside the viewer.
+    bool MouseInClient = false;
+};
+
+// What a viewer that shows an item offers the item: opening the item's sub-menu and what the
+// item paints with.
 class IvelMenuView
 {
 public:
     virtual void DoPopup() = 0;
+    virtual TvelMenuViewSettings ViewSettings() const { return {}; }
 
 protected:
     ~IvelMenuView() = default;
@@ -187,6 +210,9 @@ public:
     virtual void Click();
     virtual void InitiateAction() {}
     virtual bool MenuNumberVisible() const = 0;
+    // Hands the item to the theme of the viewer that shows it (ViewData.View), at its place
+    // there; nothing without a viewer or a theme.
+    virtual void Paint(TvelCanvas &ACanvas) = 0;
 
     // The item's number: its own, or its 1-based place when the parent numbers automatically.
     QString GetMenuNumber() const;
@@ -198,6 +224,11 @@ protected:
     virtual std::unique_ptr<TvelActionLink> CreateActionLink();
     // Tells the nearest menu editor above this item that something changed.
     void NotifyMenuEditor();
+    // The record the item hands to the theme of its viewer: place, caption, status, number from
+    // the item (its parent's automatic number when the parent numbers its children), state and
+    // the viewer's settings; the other fields keep a new record's values. False without a
+    // viewer or a theme.
+    bool GetPaintData(TvelItemPaintData &AData, TvelMenuViewSettings &AView) const;
 
 protected:
     // Descendants and the link write the mirrored fields directly.

@@ -19,6 +19,8 @@ enum TvelMenuOrientation { moHorizontal, moVertical };
 enum TPaintRootItems { priAsSubItems, priAsToolbar, priAsMenu };
 enum TvelOutlookBarGroupState { velgsNormal, velgsHot, velgsSelected, velgsSelectedHot };
 enum TvelOutlookBarButtonState { velbsNormal, velbsHot, velbsDown };
+// Where the pointer is on a button: outside, over it, over a split button's drop-down part.
+enum TMouseInButton { mibFalse, mibButton, mibSplitButton };
 
 // What a menu item, toolbar button or tile hands to a theme painter for one element. Painters
 // take it by value: they may change their copy, never the caller's. A new record holds zero,

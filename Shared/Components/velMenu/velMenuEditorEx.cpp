@@ -1,5 +1,7 @@
 #include "velMenuEditorEx.h"
 
+#include "velTheme.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QWidget>
@@ -189,6 +191,56 @@ void TvelSubMenuItemEx::Click()
     TvelBaseContainerItemEx::Click();
     if (self)
         OpenSubMenu();
+}
+
+namespace {
+
+using TItemPainter = void (TvelTheme::*)(TvelCanvas &, TvelItemPaintData);
+
+// Hands an item to its viewer's theme: APopupPainter in a popup view, ARootPainter elsewhere.
+void HandToTheme(const TvelMenuViewSettings &AView, TvelCanvas &ACanvas, const TvelItemPaintData &AData,
+                 TItemPainter APopupPainter, TItemPainter ARootPainter)
+{
+    (AView.Theme->*(AView.PopupView ? APopupPainter : ARootPainter))(ACanvas, AData);
+}
+
+} // namespace
+
+void TvelMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (GetPaintData(data, view))
+        HandToTheme(view, ACanvas, data, &TvelTheme::PaintMenuItem, &TvelTheme::PaintRootMenuItem);
+}
+
+void TvelSubMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (GetPaintData(data, view))
+        HandToTheme(view, ACanvas, data, &TvelTheme::PaintSubMenuItem, &TvelTheme::PaintRootSubMenuItem);
+}
+
+void TvelSeparatorMenuItemEx::Paint(TvelCanvas &ACanvas)
+{
+    TvelItemPaintData data;
+    TvelMenuViewSettings view;
+    if (!GetPaintData(data, view))
+        return;
+    data.MenuNumber = 0;
+    auto *container = dynamic_cast<IMenuItemContainer *>(Parent());
+    if (AutoMenuNumber() && container) {
+        const int index = container->GetItemIndex(this);
+        if (index >= 0) {
+            data.MenuNumber = 1;
+            for (int i = 0; i < index; ++i)
+                if (container->GetItem(i)->MenuNumberVisible())
+                    ++data.MenuNumber;
+        }
+    }
+    data.Images = view.Images;
+    HandToTheme(view, ACanvas, data, &TvelTheme::PaintSeparatorMenuItem, &TvelTheme::PaintRootSeparatorMenuItem);
 }
 
 void RegisterMenuEditorClasses()

@@ -84,6 +84,7 @@ public:
     explicit TvelMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelMenuItemEx"); }
     bool MenuNumberVisible() const override { return true; }
+    void Paint(TvelCanvas &ACanvas) override;
 };
 
 class TvelSubMenuItemEx : public TvelBaseContainerItemEx
@@ -92,6 +93,7 @@ public:
     explicit TvelSubMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseContainerItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelSubMenuItemEx"); }
     bool MenuNumberVisible() const override { return true; }
+    void Paint(TvelCanvas &ACanvas) override;
     // Asks the viewer that shows the item to open its sub-menu.
     void OpenSubMenu() override;
     void Click() override;
@@ -103,6 +105,9 @@ public:
     explicit TvelSeparatorMenuItemEx(TvelComponent *AOwner = nullptr) : TvelBaseItemEx(AOwner) {}
     QString ClassName() const override { return QStringLiteral("TvelSeparatorMenuItemEx"); }
     bool MenuNumberVisible() const override { return false; }
+    // Numbers itself only with AutoMenuNumber: one more than the numbered entries before it in
+    // its parent, hidden ones included. Always takes the viewer's images.
+    void Paint(TvelCanvas &ACanvas) override;
 };
 
 // Creates menu items by class name for stored menus.

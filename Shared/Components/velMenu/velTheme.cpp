@@ -1,6 +1,15 @@
 #include "velTheme.h"
 
 #include "velClasses.h"
+#include "velThemeCablix.h"
+#include "velThemeDefault.h"
+#include "velThemeFernholt.h"
+#include "velThemeMorvane.h"
+#include "velThemeQOR.h"
+#include "velThemeQuintrel.h"
+#include "velThemeVelmora.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -11,6 +20,11 @@ QList<const TvelThemeClass *> &Registry()
 }
 
 } // namespace
+
+const IvelThemedControl *ThemedControl(const QWidget *AWidget)
+{
+    return dynamic_cast<const IvelThemedControl *>(AWidget);
+}
 
 QString TvelThemeClass::ColorSchemeExists(const QString &AColorScheme) const
 {
@@ -55,10 +69,14 @@ QList<const TvelThemeClass *> RegisteredThemes()
 
 void RegisterThemes()
 {
-    // Each theme joins here, in this order, as its unit is built: TvelThemeDefault,
-    // TvelThemeVelmora, TvelThemeCablix, TvelThemeFernholt, TvelThemeQOR, TvelThemeQuintrel,
-    // TvelThemeMorvane, e.g. RegisterTheme(ThemeClass<TvelThemeDefault>()). Until the default
-    // theme is here, an unknown name falls back to the first theme registered.
+    // The first registered theme is the one an unknown name falls back to.
+    RegisterTheme(ThemeClass<TvelThemeDefault>());
+    RegisterTheme(ThemeClass<TvelThemeVelmora>());
+    RegisterTheme(ThemeClass<TvelThemeCablix>());
+    RegisterTheme(ThemeClass<TvelThemeFernholt>());
+    RegisterTheme(ThemeClass<TvelThemeQOR>());
+    RegisterTheme(ThemeClass<TvelThemeQuintrel>());
+    RegisterTheme(ThemeClass<TvelThemeMorvane>());
 }
 
 void FinalizeThemes()

@@ -15,6 +15,29 @@ class QWidget;
 class TvelComponent;
 class TvelTheme;
 
+enum TvelThemedControlKind { tckMenuViewer, tckPopupView, tckToolBar };
+
+// What a theme asks of the control it paints for, handed to it as AvelMenuViewer or as the
+// paint record's Toolbar: menu viewers, popup views and toolbars implement it, so the themes
+// need not know their classes.
+class IvelThemedControl
+{
+public:
+    virtual TvelThemedControlKind ThemedControlKind() const = 0;
+    // The control paints its own background under its items.
+    virtual bool DrawOwnBackground() const = 0;
+    // A number the form gives the control; a theme may paint a control tagged 1 differently.
+    virtual qintptr Tag() const = 0;
+    // The width of a toolbar button's drop-down part.
+    virtual int DropDownWidth() const = 0;
+
+protected:
+    ~IvelThemedControl() = default;
+};
+
+// The control AWidget as a theme sees it, or none when it is not a themed control.
+const IvelThemedControl *ThemedControl(const QWidget *AWidget);
+
 // A theme class as the registry and the look-and-feel controller see it: its name, its colour
 // schemes and a way to build a theme object. ThemeClass<T>() gives the one object per class.
 class TvelThemeClass

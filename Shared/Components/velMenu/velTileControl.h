@@ -21,14 +21,6 @@ class QTimer;
 class TvelTile;
 class TvelTileControl;
 
-// Raised for an index outside a list of tiles: "Argument out of range".
-class EvelArgumentOutOfRange : public EvelError
-{
-public:
-    using EvelError::EvelError;
-};
-
-enum TMouseInButton { mibFalse, mibButton, mibSplitButton };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Where a tile goes in its control: Position is its top-left corner, Size.x() its width and

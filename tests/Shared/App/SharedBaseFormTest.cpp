@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shared.Base.Form.h"
 #include "Shared.Base.Utils.h"
 #include "Shared.Dialogs.h"
@@ -310,7 +311,8 @@ TEST_F(BaseFormTest, APageFindsTheMainFormOrSaysItCannot)
     QEventLoop loop;
     EXPECT_EQ(loop.exec(), -1);
     // The application's own loop starts afresh, so later loops run again.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     QCoreApplication::exec();
 
     TTestMainForm main;

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shared.FormClassRegistry.h"
 #include "Shared.ModuleManager.h"
 

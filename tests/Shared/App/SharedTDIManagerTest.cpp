@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "Shared.ClientMenuManager.h"
 #include "Shared.Dialogs.h"
 #include "Shared.FormClassRegistry.h"
@@ -93,6 +94,7 @@ protected:
         });
         RegisterFormClass<TTestPage>();
         RegisterFormClass<TfrmSubMenu>();
+        RegisterFormClass<TfrmBaseShared>();
 
         CreateManagerContainer();
         ManagerContainer()->RegisterSingleton<TSharedModuleManager, ISharedModuleManager>();
@@ -119,6 +121,7 @@ protected:
         Flush();
         UnRegisterFormClass<TTestPage>();
         UnRegisterFormClass<TfrmSubMenu>();
+        UnRegisterFormClass<TfrmBaseShared>();
         SetMessageAnswerer({});
         QDir::setCurrent(FPreviousFolder);
     }
@@ -233,6 +236,10 @@ TEST_F(TDIManagerTest, OpenedFormsBecomeTabsWithTheirActionsCaptionsAndOrder)
     EXPECT_FALSE(Manager->IsFormClassOnScreen(u"TTestPag"_s));
     EXPECT_EQ(Manager->GetState(), msReady);
     EXPECT_THROW(Manager->GetTDIForm(4), EvelListError);
+    EXPECT_TRUE(Manager->HasOpenForms(true));
+    int helpContext = -1;
+    EXPECT_TRUE(Manager->GetActiveFormHelpContextId(helpContext));
+    EXPECT_EQ(helpContext, 0);
 }
 
 TEST_F(TDIManagerTest, ASingleInstanceFormThatIsOpenGetsItsTabBackAndNothingIsReturned)
@@ -473,6 +480,7 @@ TEST_F(TDIManagerTest, AFormThatFailsToOpenIsFreedAndItsModuleReleased)
         {u"TfrmMissing"_s, true, false, {u"Class TfrmMissing not found"_s}},
         {u"TTestPage"_s, true, true, {u"After create failed"_s}},
         {u"TTestPage"_s, false, false, {}},
+        {u"TfrmBaseShared"_s, true, false, {u"TfrmBaseShared cannot be shown as a tab"_s}},
     };
     for (const TCase &c : cases) {
         Messages.clear();
