@@ -44,6 +44,13 @@ public:
     explicit EVariantTypeCastError(const QString &message) : Exception(message) {}
 };
 
+// An integer division by zero.
+class EDivByZero : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Raised by a dictionary or list on misuse ("Duplicates not allowed").
 class EListError : public Exception
 {

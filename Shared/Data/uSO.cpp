@@ -717,6 +717,80 @@ void Deserialize::DoProcessJSon(TBaseSerializableObject *ASerializableObject, co
     }
 }
 
+namespace {
+
+// A column's value as a field's value type; the date kinds split the column's date-time.
+template <class X> X FromColumn(const IDataField &AColumn);
+template <> qint32 FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsInteger();
+}
+template <> qint64 FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsLargeInt();
+}
+template <> QString FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsString();
+}
+template <> double FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsFloat();
+}
+template <> Currency FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsCurrency();
+}
+template <> TDateTime FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsDateTime();
+}
+template <> TDate FromColumn(const IDataField &AColumn)
+{
+    return TDate(std::trunc(AColumn.AsDateTime().Value));
+}
+template <> TTime FromColumn(const IDataField &AColumn)
+{
+    const double value = AColumn.AsDateTime().Value;
+    return TTime(value - std::trunc(value));
+}
+// A Boolean column's own value; any other column is true when its integer is 1.
+template <> bool FromColumn(const IDataField &AColumn)
+{
+    return AColumn.IsBoolean() ? AColumn.AsBoolean() : AColumn.AsInteger() == 1;
+}
+template <> TGUID FromColumn(const IDataField &AColumn)
+{
+    return TGUID::FromString(AColumn.AsString());
+}
+
+} // namespace
+
+void Deserialize::DoProcessDataSet(TBaseSerializableObject *ASerializableObject, const IDataSet &ADataSet)
+{
+    for (const TRttiCachedField &f : TRttiCacheList::GetFieldCache(ASerializableObject).SerializableFields()) {
+        const IDataField *column = f.DBFieldName().isEmpty() ? nullptr : ADataSet.FindField(f.DBFieldName());
+        if (column && column->IsNull())
+            column = nullptr;
+        VisitField(f, ASerializableObject, [column](auto &v) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, TEnumerationFieldRef>) {
+                v.SetOrdinal(column ? column->AsInteger() : 0);
+            } else if constexpr (std::is_same_v<V, TGUID>) {
+                // Only a text column holds a GUID; another kind leaves the field as it is.
+                if (!column)
+                    v = TGUID();
+                else if (column->IsText())
+                    v = FromColumn<TGUID>(*column);
+            } else if constexpr (IsNullableField<V>) {
+                v = column ? V(FromColumn<typename V::ValueType>(*column)) : V();
+            } else if constexpr (SoFieldDetail::IsValueField<V>) {
+                v = column ? FromColumn<V>(*column) : V{};
+            }
+        });
+    }
+}
+
 void Deserialize::DoFromJSon(TSerializableObject *ASerializableObject, const TJsonObject *AJsonObject,
                              bool AIgnoreMissingJSonFields)
 {

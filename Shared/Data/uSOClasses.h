@@ -35,6 +35,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -184,7 +185,30 @@ inline NoStoreAttribute NoStore()
 class TBaseSerializableObject;
 class TSerializableObject;
 class TSerializableStream;
+class TSORestBaseCellValue;
 struct TClassInfo;
+
+// Receives the failure that stops a constraint validation; APath is the dotted path of JSON
+// keys of the failing field.
+class IRestConstraintsValidatorFailCallback
+{
+public:
+    virtual ~IRestConstraintsValidatorFailCallback() = default;
+    // The validation was asked of a nil object.
+    virtual void NilObjectFailed() = 0;
+    virtual void ArrayMaxFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void ArrayMinFailed(const QString &APath, qint32 AMin) = 0;
+    virtual void IntegerMaxFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void IntegerMinFailed(const QString &APath, qint32 AMin) = 0;
+    virtual void FloatMaxFailed(const QString &APath, double AMax) = 0;
+    virtual void FloatMinFailed(const QString &APath, double AMin) = 0;
+    // A read-only field holds a value.
+    virtual void ReadonlyFailed(const QString &APath) = 0;
+    // A required field holds no value.
+    virtual void RequiredFailed(const QString &APath) = 0;
+    virtual void TextMaxLengthFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void TextMinLengthFailed(const QString &APath, qint32 AMin) = 0;
+};
 
 // Element kinds of an array field, derived from the element's C++ type.
 enum class TArrayElementKind {
@@ -438,6 +462,36 @@ public:
     virtual void DoAfterPatch(const TJsonObject &AJsonObject) { (void)AJsonObject; }
     // Copies the fields that the JSON form of ASource carries.
     virtual void Assign(const TSerializableObject *ASource);
+
+    // The value of the first field whose JSON key matches (ASCII letter case ignored) as a
+    // variant; Null when none does. Raises "Unsupported type" for arrays, objects, streams.
+    TVariant GetFieldValue(const QString &AJsonFieldName) const;
+    // The value of a property as a variant; the properties of a class are the members of its
+    // field tables (own first), named without their leading "F", letter case ignored. An array
+    // reads as one text joined by ArrayValueSeparator; a nested object goes to
+    // NullableHolderToVariant. Null when there is no such property.
+    TVariant GetPropertyValue(const QString &APropertyName) const;
+    // ACellValue := the property's object (still owned by this object) when it is a cell value.
+    bool GetPropertyCellValue(const QString &APropertyName, TSORestBaseCellValue *&ACellValue) const;
+    // An object-valued property as a variant; here none is recognised: "Unsupported value type".
+    virtual TVariant NullableHolderToVariant(const TSerializableObject *AObject) const;
+
+    // Adds AWeight times AObject's numbers to this object's (integers rounded, halves to even),
+    // skipping key fields, read-only fields and the JSON keys in AExcludedFields. AObject must
+    // be of exactly this class, else "Adding type mismatch".
+    void AddUpValues(const TSerializableObject *AObject, double AWeight, const QStringList &AExcludedFields);
+    // Divides the numbers by ADivider under the same skipping rules; integers are divided by the
+    // divider's integer part, so a divider whose integer part is 0 (or a divider of 0) raises
+    // EDivByZero before anything changes.
+    void DivideValues(double ADivider, const QStringList &AExcludedFields);
+
+    // Walks the object tree against its fields' constraints (the kinds in ACheckTypes gate the
+    // required and read-only checks). At the first failure the callback (may be nil) hears of
+    // it, APropertyName becomes the failing field's dotted path, and the answer is false. A
+    // nil object fails at once.
+    static bool ValidateRestConstraints(const TSerializableObject *AObject, QString &APropertyName,
+                                        IRestConstraintsValidatorFailCallback *AFailCallback,
+                                        TRestConstraintTypes ACheckTypes);
 
     // Frees the elements (nil ones skipped) and empties the array.
     template <class T> static void FreeObjectArray(QList<T *> &AArray)
@@ -889,76 +943,87 @@ struct TNoFieldRef
 
 template <class V> inline constexpr bool IsNullableField = SoFieldDetail::IsNullable<std::remove_cvref_t<V>>::value;
 
-// The one place that turns a field's kind into its C++ type: calls AVisitor with the field of
-// AObject as qint32&, qint64&, QString&, double&, Currency&, TDateTime&, TDate&, TTime&, bool&,
+namespace SoFieldDetail {
+// One of the ten plain value types (not a handle, not a nullable).
+template <class V> inline constexpr bool IsValueField = NullableDetail::IsValueType<std::remove_cvref_t<V>>;
+} // namespace SoFieldDetail
+
+// The one place that turns a field's kind into its C++ type: calls AVisitor with the field at
+// AField as qint32&, qint64&, QString&, double&, Currency&, TDateTime&, TDate&, TTime&, bool&,
 // TGUID& or VMNullable<X>&, or with one of the handles above (as an lvalue too), and answers
 // what it answers.
 template <class TVisitor>
-decltype(auto) VisitField(const TRttiCachedField &AField, const TBaseSerializableObject *AObject, TVisitor &&AVisitor)
+decltype(auto) VisitValue(TRttiFieldType AKind, void *AField, const TFieldOps *AOps, TVisitor &&AVisitor)
 {
-    void *p = AField.FieldAddress(AObject);
-    const TFieldOps *ops = AField.RttiField()->Ops;
-    switch (AField.ValueType()) {
+    switch (AKind) {
     case rftInteger:
-        return AVisitor(*static_cast<qint32 *>(p));
+        return AVisitor(*static_cast<qint32 *>(AField));
     case rftInt64:
-        return AVisitor(*static_cast<qint64 *>(p));
+        return AVisitor(*static_cast<qint64 *>(AField));
     case rftString:
-        return AVisitor(*static_cast<QString *>(p));
+        return AVisitor(*static_cast<QString *>(AField));
     case rftFloat:
-        return AVisitor(*static_cast<double *>(p));
+        return AVisitor(*static_cast<double *>(AField));
     case rftCurrency:
-        return AVisitor(*static_cast<Currency *>(p));
+        return AVisitor(*static_cast<Currency *>(AField));
     case rftDateTime:
-        return AVisitor(*static_cast<TDateTime *>(p));
+        return AVisitor(*static_cast<TDateTime *>(AField));
     case rftDate:
-        return AVisitor(*static_cast<TDate *>(p));
+        return AVisitor(*static_cast<TDate *>(AField));
     case rftTime:
-        return AVisitor(*static_cast<TTime *>(p));
+        return AVisitor(*static_cast<TTime *>(AField));
     case rftBoolean:
-        return AVisitor(*static_cast<bool *>(p));
+        return AVisitor(*static_cast<bool *>(AField));
     case rftGuid:
-        return AVisitor(*static_cast<TGUID *>(p));
+        return AVisitor(*static_cast<TGUID *>(AField));
     case rftEnumeration: {
-        TEnumerationFieldRef ref{p, ops};
+        TEnumerationFieldRef ref{AField, AOps};
         return AVisitor(ref);
     }
     case rftDynArray: {
-        TArrayFieldRef ref{p, ops->Array};
+        TArrayFieldRef ref{AField, AOps->Array};
         return AVisitor(ref);
     }
     case rftClass: {
-        TObjectFieldRef ref{p, ops};
+        TObjectFieldRef ref{AField, AOps};
         return AVisitor(ref);
     }
     case rftSerializableStream: {
-        TStreamFieldRef ref{p, ops};
+        TStreamFieldRef ref{AField, AOps};
         return AVisitor(ref);
     }
     case rftNullableString:
-        return AVisitor(*static_cast<VMNullable<QString> *>(p));
+        return AVisitor(*static_cast<VMNullable<QString> *>(AField));
     case rftNullableInt64:
-        return AVisitor(*static_cast<VMNullable<qint64> *>(p));
+        return AVisitor(*static_cast<VMNullable<qint64> *>(AField));
     case rftNullableInteger:
-        return AVisitor(*static_cast<VMNullable<qint32> *>(p));
+        return AVisitor(*static_cast<VMNullable<qint32> *>(AField));
     case rftNullableDouble:
-        return AVisitor(*static_cast<VMNullable<double> *>(p));
+        return AVisitor(*static_cast<VMNullable<double> *>(AField));
     case rftNullableCurrency:
-        return AVisitor(*static_cast<VMNullable<Currency> *>(p));
+        return AVisitor(*static_cast<VMNullable<Currency> *>(AField));
     case rftNullableGuid:
-        return AVisitor(*static_cast<VMNullable<TGUID> *>(p));
+        return AVisitor(*static_cast<VMNullable<TGUID> *>(AField));
     case rftNullableDateTime:
-        return AVisitor(*static_cast<VMNullable<TDateTime> *>(p));
+        return AVisitor(*static_cast<VMNullable<TDateTime> *>(AField));
     case rftNullableDate:
-        return AVisitor(*static_cast<VMNullable<TDate> *>(p));
+        return AVisitor(*static_cast<VMNullable<TDate> *>(AField));
     case rftNullableTime:
-        return AVisitor(*static_cast<VMNullable<TTime> *>(p));
+        return AVisitor(*static_cast<VMNullable<TTime> *>(AField));
     case rftNullableBoolean:
-        return AVisitor(*static_cast<VMNullable<bool> *>(p));
+        return AVisitor(*static_cast<VMNullable<bool> *>(AField));
     case rftNullableUInt64:
     case rftUnknown:
         break;
     }
     TNoFieldRef none;
     return AVisitor(none);
+}
+
+// VisitValue for a cached field of AObject.
+template <class TVisitor>
+decltype(auto) VisitField(const TRttiCachedField &AField, const TBaseSerializableObject *AObject, TVisitor &&AVisitor)
+{
+    return VisitValue(AField.ValueType(), AField.FieldAddress(AObject), AField.RttiField()->Ops,
+                      std::forward<TVisitor>(AVisitor));
 }
