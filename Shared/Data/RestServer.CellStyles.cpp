@@ -27,6 +27,14 @@ constexpr std::array<quint32, 31> SystemColors = {
     0xFCF7F4, 0xABABAB, 0xD77800, 0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF, 0x696969,
     0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9, 0xF2E4D7, 0xFF9933, 0xF0F0F0};
 
+// Sets a colour part, creating it when there is none.
+void SetColorPart(TSORestBaseColor *&APart, qint32 AColorDelphi)
+{
+    if (!APart)
+        APart = new TSORestBaseColor();
+    APart->SetColor(AColorDelphi);
+}
+
 } // namespace
 
 QString ColorToHtml(qint32 AColor)
@@ -64,9 +72,7 @@ TSORestBaseFont::~TSORestBaseFont()
 
 void TSORestBaseFont::SetColor(qint32 AColorDelphi)
 {
-    if (!FColor)
-        FColor = new TSORestBaseColor();
-    FColor->SetColor(AColorDelphi);
+    SetColorPart(FColor, AColorDelphi);
 }
 
 std::unique_ptr<TSORestBaseFont> TSORestBaseFont::CreateFrom(const TSORestBaseFont *ABaseFont)
@@ -90,9 +96,7 @@ TSORestBaseCellFrame::~TSORestBaseCellFrame()
 
 void TSORestBaseCellFrame::SetColor(qint32 AColorDelphi)
 {
-    if (!FColor)
-        FColor = new TSORestBaseColor();
-    FColor->SetColor(AColorDelphi);
+    SetColorPart(FColor, AColorDelphi);
 }
 
 std::unique_ptr<TSORestBaseCellFrame> TSORestBaseCellFrame::CreateFrom(const TSORestBaseCellFrame *ABaseCellFrame)
@@ -131,9 +135,7 @@ void TSORestBaseCellValue::Fill(const TSORestBaseCellValue *ABaseCellValue)
 
 void TSORestBaseCellValue::SetCellColor(qint32 AColorDelphi)
 {
-    if (!FCellColor)
-        FCellColor = new TSORestBaseColor();
-    FCellColor->SetColor(AColorDelphi);
+    SetColorPart(FCellColor, AColorDelphi);
 }
 
 TSORestBaseFont &TSORestBaseCellValue::EnsureFont()
