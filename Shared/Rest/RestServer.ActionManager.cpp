@@ -60,7 +60,6 @@ private:
     bool FErrorHandled = false;
 };
 
-// "Unable to connect to server.", with the transport's own account of the failure if any.
 // The request of the action's type on the connection: a POST sends the file ContentFile or
 // the body, PUT and PATCH the body, the other methods none. A type without a method sends
 // nothing and answers no response.
@@ -97,6 +96,7 @@ IHTTPResponse SendRequest(TvmHTTPClient &AConnection, TRestAction &AAction, cons
     return nullptr;
 }
 
+// "Unable to connect to server.", with the transport's own account of the failure if any.
 IRestResultPtr NoResponseResult(const TTransportError &AError = {})
 {
     auto result = std::make_shared<TRestResult>();
