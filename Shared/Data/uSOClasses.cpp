@@ -647,14 +647,15 @@ void TSerializableObject::AddUpValues(const TSerializableObject *AObject, double
         const void *other = f.FieldAddress(AObject);
         VisitField(f, this, [AWeight, other](auto &v) {
             using V = std::remove_cvref_t<decltype(v)>;
-            const V &o = *static_cast<const V *>(other);
             if constexpr (IsNumber<V>) {
-                v = AddScaled(v, o, AWeight);
+                v = AddScaled(v, *static_cast<const V *>(other), AWeight);
             } else if constexpr (IsNullableField<V>) {
                 // Only a set value adds, and it sets this one.
-                if constexpr (IsNumber<typename V::ValueType>)
+                if constexpr (IsNumber<typename V::ValueType>) {
+                    const V &o = *static_cast<const V *>(other);
                     if (o.HasValue())
                         v = AddScaled(v.GetValueOrDefault(), o.Value(), AWeight);
+                }
             }
         });
     }
