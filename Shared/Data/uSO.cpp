@@ -16,15 +16,25 @@ qint64 FloorDiv(qint64 a, qint64 b)
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Zone arithmetic treats a day-count value as a plain line of milliseconds.
+// Zone arithmetic runs on a plain line of milliseconds. A day count is not on that line before
+// 1899-12-30: there the days run backwards while the time of day still runs forwards (-1.25 is
+// 1899-12-29 06:00).
 qint64 ToLinearMs(double value)
 {
-    return qint64(std::llround(value * double(MsPerDay)));
+    const double days = std::trunc(value);
+    return qint64(days) * MsPerDay + std::llround(std::fabs(value - days) * double(MsPerDay));
 }
 
 double FromLinearMs(qint64 ms)
 {
-    return double(ms) / double(MsPerDay);
+    const qint64 days = FloorDiv(ms, MsPerDay);
+    const double time = double(ms - days * MsPerDay) / double(MsPerDay);
+    return days < 0 ? double(days) - time : double(days) + time;
+}
+
+bool InCalendar(double value)
+{
+    return value >= -693593.0 && value < 2958466.0;
 }
 
 int CurrentYear()
@@ -59,7 +69,9 @@ bool LocalOffsetSeconds(const TDateTimeFields &f, long &offset)
 {
     std::tm tm = ZoneRulesTime(f);
     tm.tm_isdst = -1;
-    if (std::mktime(&tm) == std::time_t(-1) && tm.tm_year != 69)
+    // -1 is also the time one second before 1970: only a failure leaves the weekday unset.
+    tm.tm_wday = -1;
+    if (std::mktime(&tm) == std::time_t(-1) && tm.tm_wday == -1)
         return false;
     offset = tm.tm_gmtoff;
     return true;
@@ -209,7 +221,7 @@ TDateTime UtcToLocalDateTime(TDateTime AValue)
 {
     // Outside the calendar's years 1 to 9999 there are no zone rules, and the millisecond
     // line would overflow: the conversion fails.
-    if (!(AValue.Value >= -693593.0 && AValue.Value < 2958466.0))
+    if (!InCalendar(AValue.Value))
         return AValue;
     long offset = 0;
     if (!UtcOffsetSeconds(LinearFields(AValue.Value), offset))
@@ -258,7 +270,11 @@ TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat AD
             return TDateTime(0);
         if (negative)
             count = -count;
-        return UtcToLocalDateTime(TDateTime(25569.0 + double(count) / double(MsPerDay)));
+        const double value = 25569.0 + double(count) / double(MsPerDay);
+        // A count beyond the calendar is kept as it is: it has no day to count from.
+        if (!InCalendar(value))
+            return TDateTime(value);
+        return UtcToLocalDateTime(TDateTime(FromLinearMs(25569 * MsPerDay + count)));
     }
 
     qint64 year = 1899, month = 12, day = 30;
@@ -294,7 +310,8 @@ TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat AD
                 ++p;
         }
     }
-    result += DateUtils::EncodeTime(int(hour), int(minute), int(second), int(milli));
+    const double time = DateUtils::EncodeTime(int(hour), int(minute), int(second), int(milli));
+    result = result < 0 ? result - time : result + time;
 
     const QChar zone = At(s, p);
     if (zone == u'Z')
@@ -305,8 +322,8 @@ TDateTime JsonUtils::JSONToDateTime(const QString &Value, TJsonDateTimeFormat AD
         if (At(s, p) == u':')
             ++p;
         ReadDecimalDigits(s, p, zm, 2);
-        const double offset = DateUtils::EncodeTime(int(zh), int(zm), 0, 0);
-        result = zone == u'+' ? result - offset : result + offset;
+        const qint64 offset = std::llround(DateUtils::EncodeTime(int(zh), int(zm), 0, 0) * double(MsPerDay));
+        result = FromLinearMs(ToLinearMs(result) + (zone == u'+' ? -offset : offset));
         return UtcToLocalDateTime(TDateTime(result));
     }
     return TDateTime(result);

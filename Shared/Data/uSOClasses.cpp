@@ -512,6 +512,31 @@ private:
         return false;
     }
 
+    // The bounds follow the field's own rcMin and rcMax alone.
+    template <class X>
+    bool Bounds(const X &AValue, TRestConstraintTypes AOwn, const TVariant &AMin, const TVariant &AMax,
+                const QString &APath)
+    {
+        using C = IRestConstraintsValidatorFailCallback;
+        if constexpr (IsIntegerValue<X>) {
+            if (AOwn.Contains(rcMin) && qint64(AValue) < BoundAsInteger(AMin))
+                return Fail<const QString &, qint32>(&C::IntegerMinFailed, APath, qint32(BoundAsInteger(AMin)));
+            if (AOwn.Contains(rcMax) && qint64(AValue) > BoundAsInteger(AMax))
+                return Fail<const QString &, qint32>(&C::IntegerMaxFailed, APath, qint32(BoundAsInteger(AMax)));
+        } else if constexpr (std::is_same_v<X, QString>) {
+            if (AOwn.Contains(rcMin) && AValue.size() < BoundAsInteger(AMin))
+                return Fail<const QString &, qint32>(&C::TextMinLengthFailed, APath, qint32(BoundAsInteger(AMin)));
+            if (AOwn.Contains(rcMax) && AValue.size() > BoundAsInteger(AMax))
+                return Fail<const QString &, qint32>(&C::TextMaxLengthFailed, APath, qint32(BoundAsInteger(AMax)));
+        } else if constexpr (IsFloatValue<X>) {
+            if (AOwn.Contains(rcMin) && AsDouble(AValue) < AMin.NumberAsDouble())
+                return Fail<const QString &, double>(&C::FloatMinFailed, APath, AMin.NumberAsDouble());
+            if (AOwn.Contains(rcMax) && AsDouble(AValue) > AMax.NumberAsDouble())
+                return Fail<const QString &, double>(&C::FloatMaxFailed, APath, AMax.NumberAsDouble());
+        }
+        return true;
+    }
+
     bool Field(const TRttiCachedField &AField, const TSerializableObject *AObject, QString &APath)
     {
         using C = IRestConstraintsValidatorFailCallback;
@@ -564,31 +589,6 @@ private:
                 }
             }
         });
-    }
-
-    // The bounds follow the field's own rcMin and rcMax alone.
-    template <class X>
-    bool Bounds(const X &AValue, TRestConstraintTypes AOwn, const TVariant &AMin, const TVariant &AMax,
-                const QString &APath)
-    {
-        using C = IRestConstraintsValidatorFailCallback;
-        if constexpr (IsIntegerValue<X>) {
-            if (AOwn.Contains(rcMin) && qint64(AValue) < BoundAsInteger(AMin))
-                return Fail<const QString &, qint32>(&C::IntegerMinFailed, APath, qint32(BoundAsInteger(AMin)));
-            if (AOwn.Contains(rcMax) && qint64(AValue) > BoundAsInteger(AMax))
-                return Fail<const QString &, qint32>(&C::IntegerMaxFailed, APath, qint32(BoundAsInteger(AMax)));
-        } else if constexpr (std::is_same_v<X, QString>) {
-            if (AOwn.Contains(rcMin) && AValue.size() < BoundAsInteger(AMin))
-                return Fail<const QString &, qint32>(&C::TextMinLengthFailed, APath, qint32(BoundAsInteger(AMin)));
-            if (AOwn.Contains(rcMax) && AValue.size() > BoundAsInteger(AMax))
-                return Fail<const QString &, qint32>(&C::TextMaxLengthFailed, APath, qint32(BoundAsInteger(AMax)));
-        } else if constexpr (IsFloatValue<X>) {
-            if (AOwn.Contains(rcMin) && AsDouble(AValue) < AMin.NumberAsDouble())
-                return Fail<const QString &, double>(&C::FloatMinFailed, APath, AMin.NumberAsDouble());
-            if (AOwn.Contains(rcMax) && AsDouble(AValue) > AMax.NumberAsDouble())
-                return Fail<const QString &, double>(&C::FloatMaxFailed, APath, AMax.NumberAsDouble());
-        }
-        return true;
     }
 
     IRestConstraintsValidatorFailCallback *FCallback;

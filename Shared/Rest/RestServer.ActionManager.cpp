@@ -223,6 +223,12 @@ TRestAction *TRestAction::SetContent(const QString &AContent)
     return this;
 }
 
+TRestAction *TRestAction::SetContentBytes(QByteArray AContent)
+{
+    FContentStream = std::move(AContent);
+    return this;
+}
+
 TRestAction *TRestAction::SetContentJson(const QString &AContent)
 {
     SetContent(AContent);
@@ -431,6 +437,7 @@ TBaseRestActionManager::~TBaseRestActionManager()
         connection->OnRequestCompleted = nullptr;
         connection->OnRequestError = nullptr;
         connection->OnReceiveData = nullptr;
+        connection->OnSendData = nullptr;
     }
     std::vector<TRestAction *> inFlight;
     for (const auto &connection : FAllConnections)
@@ -504,6 +511,9 @@ void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQ
     AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
                                         bool &AAbort) {
         HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+    };
+    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
+        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
     };
     AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
         HTTPClientRequestError(ASender, AError);
@@ -717,6 +727,25 @@ void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 A
     if (action->ShowProgressOnBusyController() && action->BusyManager())
         action->BusyManager()->UpdateBusy(QStringLiteral("Receiving data..."), QString(),
                                           static_cast<int>(std::min<qint64>(AReadCount, INT_MAX)));
+}
+
+void TBaseRestActionManager::HTTPClientSendData(const void *ASender, qint64 AContentLength, qint64 ASentCount,
+                                                bool &AAbort)
+{
+    TRestAction *action = FConnections.value(ASender, nullptr);
+    if (!action)
+        return;
+    if (action->Aborted()) {
+        AAbort = true;
+        return;
+    }
+    // A synchronous transfer calls this inside libcurl, which no exception may cross.
+    try {
+        if (action->SendProgressProc() && !action->Orphaned())
+            action->SendProgressProc()(ASentCount, AContentLength);
+    } catch (...) {
+        qWarning("Send progress procedure: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
+    }
 }
 
 bool TBaseRestActionManager::HandleServerException(const IRestResultPtr &ARestResult)

@@ -195,6 +195,8 @@ public:
     TRestAction *SetResultProc(const TRestResultProc &AValue) { return Store(FResultProc, AValue); }
     TRestAction *SetAbortProc(const TRestResultProc &AValue) { return Store(FAbortProc, AValue); }
     TRestAction *SetProgressProc(const TProgressProc &AValue) { return Store(FProgressProc, AValue); }
+    // Called with the bytes of the body sent so far and the body's length while it goes out.
+    TRestAction *SetSendProgressProc(const TProgressProc &AValue) { return Store(FSendProgressProc, AValue); }
     TRestAction *SetShowProgressOnBusyController(bool AValue) { return Store(FShowProgressOnBusyController, AValue); }
     TRestAction *SetQueryParams(const TStandardQueryParams &AValue) { return Store(FStandardQueryParams, AValue); }
     TRestAction *SetQueryParams(const TQueryParamsProc &AValue) { return Store(FQueryParamsProc, AValue); }
@@ -209,6 +211,8 @@ public:
     TRestAction *SetURI(const QString &AURI);
     TRestAction *SetBusyManager(const std::shared_ptr<IBusyManager> &ABusyManager);
     TRestAction *SetContent(const QString &AContent);
+    // The body as it is, taken over without a copy; no content type is set.
+    TRestAction *SetContentBytes(QByteArray AContent);
     TRestAction *SetContentJson(const QString &AContent);
     TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
     TRestAction *SetContentXWWWForm(const QString &AContent);
@@ -265,6 +269,7 @@ public:
     const TRestResultProc &ResultProc() const { return FResultProc; }
     const TRestResultProc &AbortProc() const { return FAbortProc; }
     const TProgressProc &ProgressProc() const { return FProgressProc; }
+    const TProgressProc &SendProgressProc() const { return FSendProgressProc; }
     const QByteArray &ContentStream() const { return FContentStream; }
     const QString &ContentFile() const { return FContentFile; }
     const QString &ContentType() const { return FContentType; }
@@ -326,6 +331,7 @@ private:
     bool FShowProgressOnBusyController = false;
     int FLoadAction = 0;
     TProgressProc FProgressProc;
+    TProgressProc FSendProgressProc;
     bool FAborted = false;
     bool FHasCaller = false;
     QPointer<QObject> FCaller;
@@ -503,6 +509,7 @@ private:
     void HTTPClientRequestError(TvmHTTPClient *ASender, const QString &AError);
     // ASender is the connection's inner client, the key of FConnections.
     void HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort);
+    void HTTPClientSendData(const void *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort);
 
     std::vector<std::unique_ptr<TvmHTTPClient>> FAllConnections;
     // Stack of free connections: the last pushed is taken first.

@@ -78,6 +78,7 @@ struct TvmHTTPClient::TRequest
     int MaxRedirects = 5;
     qint64 MaxResponseSize = 0;
     bool HasReceiveHandler = false;
+    bool HasSendHandler = false;
     // Numbers the component's requests, so a cancel reaches those started before it only.
     quint64 Serial = 0;
     // A failure found before the transfer could start (bad URL, unreadable file).
@@ -185,7 +186,8 @@ private:
     static size_t WriteHeader(char *AData, size_t ASize, size_t ACount, void *AUser);
     static size_t ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser);
     static int SeekSource(void *AUser, curl_off_t AOffset, int AOrigin);
-    static int Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t, curl_off_t);
+    static int Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t AUpTotal,
+                        curl_off_t AUpNow);
 
     TvmHTTPClient *FOwner;
     CURL *FHandle = nullptr;
@@ -193,6 +195,7 @@ private:
     TvmHTTPClient::TRequest *FRequest = nullptr;
     THTTPResponse *FResponse = nullptr;
     qint64 FLastReadCount = 0;
+    qint64 FLastSentCount = 0;
     bool FAborted = false;
     // The body outgrew the request's size limit.
     bool FTooLarge = false;
@@ -332,7 +335,8 @@ int TCurlHTTPClient::SeekSource(void *AUser, curl_off_t AOffset, int AOrigin)
     return self->FRequest->Source->seek(self->FRequest->SourceStart + AOffset) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
 }
 
-int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t, curl_off_t)
+int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADownNow, curl_off_t AUpTotal,
+                              curl_off_t AUpNow)
 {
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
     if (self->FStop.load() || self->FRequest->Serial <= self->FCancelledUpTo.load()) {
@@ -342,6 +346,17 @@ int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADo
     if (self->FRequest->HasReceiveHandler && ADownNow > self->FLastReadCount) {
         self->FLastReadCount = ADownNow;
         if (self->FOwner->DoOnReceiveData(ADownTotal, ADownNow)) {
+            self->FAborted = true;
+            return 1;
+        }
+    }
+    // Every hand-over makes the transfer wait for the main thread: a large body reports in
+    // steps, not once per buffer.
+    const qint64 sendStep = qMax<qint64>(AUpTotal / 100, 64 * 1024);
+    if (self->FRequest->HasSendHandler && AUpNow > self->FLastSentCount &&
+        (AUpNow >= AUpTotal || AUpNow - self->FLastSentCount >= sendStep)) {
+        self->FLastSentCount = AUpNow;
+        if (self->FOwner->DoOnSendData(AUpTotal, AUpNow)) {
             self->FAborted = true;
             return 1;
         }
@@ -386,6 +401,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FRequest = &ARequest;
         FResponse = response.get();
         FLastReadCount = 0;
+        FLastSentCount = 0;
         FAborted = false;
         FTooLarge = false;
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
@@ -598,6 +614,7 @@ std::shared_ptr<TvmHTTPClient::TRequest> TvmHTTPClient::NewRequest(const QString
     request->MaxRedirects = FMaxRedirects;
     request->MaxResponseSize = FMaxResponseSize;
     request->HasReceiveHandler = bool(OnReceiveData);
+    request->HasSendHandler = bool(OnSendData);
     request->Serial = ++FLastSerial;
     return request;
 }
@@ -874,13 +891,23 @@ void TvmHTTPClient::DoOnRequestError(const TRequest &ARequest, const TTransportE
 
 bool TvmHTTPClient::DoOnReceiveData(qint64 AContentLength, qint64 AReadCount)
 {
+    return HandOverProgress(&TvmHTTPClient::OnReceiveData, AContentLength, AReadCount);
+}
+
+bool TvmHTTPClient::DoOnSendData(qint64 AContentLength, qint64 ASentCount)
+{
+    return HandOverProgress(&TvmHTTPClient::OnSendData, AContentLength, ASentCount);
+}
+
+bool TvmHTTPClient::HandOverProgress(TReceiveDataEvent TvmHTTPClient::*AEvent, qint64 AContentLength, qint64 ACount)
+{
     // Shared: a handler that destroys the component may still write it after the worker moved on.
     auto abort = std::make_shared<bool>(false);
     TCurlHTTPClient *sender = FHttpClient.get();
-    HandOver([this, sender, AContentLength, AReadCount, abort] {
-        const TReceiveDataEvent handler = OnReceiveData;
+    HandOver([this, AEvent, sender, AContentLength, ACount, abort] {
+        const auto handler = this->*AEvent;
         if (handler) {
-            handler(sender, AContentLength, AReadCount, *abort);
+            handler(sender, AContentLength, ACount, *abort);
         }
     });
     return *abort;

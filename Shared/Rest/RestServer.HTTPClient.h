@@ -79,6 +79,10 @@ public:
     // Main thread: part of a reply body arrived; setting AAbort stops the transfer.
     using TReceiveDataEvent =
         std::function<void(TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount, bool &AAbort)>;
+    // Main thread: part of a request body went out, in steps of at least a hundredth of the body
+    // and once more when all of it is sent; setting AAbort stops the transfer.
+    using TSendDataEvent =
+        std::function<void(TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort)>;
 
     explicit TvmHTTPClient(QObject *AOwner = nullptr);
     // Aborts a transfer in flight, drops hand-overs that have not run yet and joins the worker.
@@ -139,6 +143,7 @@ public:
     TRequestCompletedEvent OnRequestCompleted;
     TRequestErrorEvent OnRequestError;
     TReceiveDataEvent OnReceiveData;
+    TSendDataEvent OnSendData;
 
     // Every verb answers the response in synchronous mode (nullptr after an error) and nullptr
     // at once in asynchronous mode. A source device is read from its current position to its
@@ -170,6 +175,10 @@ private:
     void DoOnRequestCompleted(const IHTTPResponse &AResponse);
     void DoOnRequestError(const TRequest &ARequest, const TTransportError &AError);
     bool DoOnReceiveData(qint64 AContentLength, qint64 AReadCount);
+    bool DoOnSendData(qint64 AContentLength, qint64 ASentCount);
+    // Hands a progress event (both kinds share one type) to its handler on the component's
+    // thread; True when the handler asks to abort.
+    bool HandOverProgress(TReceiveDataEvent TvmHTTPClient::*AEvent, qint64 AContentLength, qint64 ACount);
 
     struct TWorker;
     friend class TCurlHTTPClient;

@@ -204,3 +204,58 @@ TEST(JsonDateTime, CountBeyondTheCalendarStaysInUtc)
             << zoneName;
     }
 }
+
+// Before 1899-12-30 a day count runs backwards while its time of day still runs forwards
+// (-1.25 is 1899-12-29 06:00): times and zone offsets are added on the calendar, not to the
+// number.
+TEST(JsonDateTime, DatesBeforeDayZeroKeepTheirTimeOfDay)
+{
+    const auto Fields = [](double value) {
+        const TDateTimeFields f = DateUtils::DecodeDateTime(value);
+        return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", f.Year, f.Month, f.Day, f.Hour, f.Minute,
+                                 f.Second, f.MilliSecond)
+            .toStdString();
+    };
+    struct Case
+    {
+        const char *zone;
+        const char16_t *text;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"UTC", u"1800-01-01T06:00:00", "1800-01-01 06:00:00.000"},
+        {Plus2, u"1800-01-01T06:00:00.5Z", "1800-01-01 08:00:00.005"},
+        {Plus2, u"1800-01-01T06:00:00-01:00", "1800-01-01 09:00:00.000"},
+        {Plus2, u"0001-01-01T00:00:00Z", "0001-01-01 02:00:00.000"},
+        {Plus2, u"/Date(-62135596800000)/", "0001-01-01 02:00:00.000"},
+        {"UTC", u"/Date(-2209168800000)/", "1899-12-29 22:00:00.000"},
+        {Plus2, u"1899-12-29T23:00:00Z", "1899-12-30 01:00:00.000"},
+        {"UTC+5", u"1899-12-30T02:00:00Z", "1899-12-29 21:00:00.000"},
+    };
+    for (const Case &c : cases) {
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(c.expected,
+                  Fields(JsonUtils::JSONToDateTime(QString::fromUtf16(c.text), JsonUtils::dtfDateTime).Value))
+            << c.zone << " " << QString::fromUtf16(c.text).toStdString();
+    }
+
+    ScopedTimeZone zone(Plus2);
+    const TDateTime early(DateUtils::EncodeDateTime({1800, 1, 1, 6, 0, 0, 0}));
+    EXPECT_EQ("1800-01-01T04:00:00.0Z",
+              JsonUtils::DateTimeToJSON(early, JsonUtils::dtfDateTime, dtbNormalAsUTC).toStdString());
+    EXPECT_EQ("1800-01-01T06:00:00.0+02:00",
+              JsonUtils::DateTimeToJSON(early, JsonUtils::dtfDateTime, dtbNormal).toStdString());
+}
+
+// The last second before 1970 in UTC is time -1, the value the zone library also returns for a
+// failure; in zones east of UTC it is already 1970 on the local calendar.
+TEST(JsonDateTime, TheLastSecondBefore1970KeepsItsZone)
+{
+    ScopedTimeZone zone(Plus2);
+    const TDateTime v(At(1970, 1, 1, 1, 59, 59, 320));
+    EXPECT_EQ("1969-12-31T23:59:59.320Z",
+              JsonUtils::DateTimeToJSON(v, JsonUtils::dtfDateTime, dtbNormalAsUTC).toStdString());
+    EXPECT_EQ("1970-01-01T01:59:59.320+02:00",
+              JsonUtils::DateTimeToJSON(v, JsonUtils::dtfDateTime, dtbNormal).toStdString());
+    EXPECT_EQ(Ms(v.Value), Ms(JsonUtils::JSONToDateTime(u"/Date(-680)/"_s, JsonUtils::dtfDateTime).Value));
+}

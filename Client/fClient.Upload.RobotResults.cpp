@@ -1,0 +1,457 @@
+#include "fClient.Upload.RobotResults.h"
+
+#include "Base64Lines.h"
+#include "RestServer.Busy.Form.h"
+#include "Shared.EventGuard.h"
+#include "Shared.FileDialogs.h"
+#include "Shared.FormClassRegistry.h"
+#include "Shared.ManagerContainer.h"
+#include "fClient.EditRackNumber.h"
+#include "uClient.BusyManager.h"
+#include "uClient.RestActionManager.h"
+#include "uMessageDialog.h"
+#include "uRestObjects.ResultFile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString RobotFileDirKey = QStringLiteral("RobotFileDir");
+constexpr int MaxWarningLength = 200;
+
+// Settings of the program kind ("registry" values), user scope.
+std::unique_ptr<QSettings> ProgramSettings()
+{
+    const QString kind = QCoreApplication::applicationName();
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kind, kind);
+}
+
+QString Translate(const char *AText)
+{
+    return TfrmClientBase::TranslateText(QString::fromUtf8(AText));
+}
+
+// The JSON text of an upload's body with empty content; AAt receives the place of the
+// content's Base64 text in it.
+QByteArray UploadBodyFrame(const QString &AFileName, qsizetype &AAt)
+{
+    const auto text = [&AFileName](const QByteArray &AContent) {
+        TQORRestValidate<TResultFile> wrapper;
+        wrapper.SetData(std::make_unique<TResultFile>());
+        TResultFile *resultFile = wrapper.Data();
+        resultFile->ResultType() = 4;
+        resultFile->Filename() = AFileName;
+        auto stream = std::make_unique<TSerializableStream>();
+        stream->Write(AContent);
+        resultFile->SetFileContent(std::move(stream));
+        return Serialize::ToJson(&wrapper, true, false).toUtf8();
+    };
+    // The texts without content and with one byte part where the Base64 text stands.
+    const QByteArray empty = text(QByteArray());
+    const QByteArray oneByte = text(QByteArray(1, '\0'));
+    AAt = std::mismatch(empty.cbegin(), empty.cend(), oneByte.cbegin(), oneByte.cend()).first - empty.cbegin();
+    return empty;
+}
+
+// Base64 lines of 76 characters hold 57 bytes; the lines are joined by CR LF, which JSON writes
+// as the four characters \r\n.
+constexpr qsizetype LineBytes = 57;
+constexpr qsizetype BlockLines = 16 * 1024;
+const char LineBreak[] = "\\r\\n";
+constexpr qsizetype LineBreakLength = 4;
+
+// Length of the Base64 text of ASize bytes as JSON writes it.
+qsizetype EncodedLength(qint64 ASize)
+{
+    const qint64 lines = (ASize + LineBytes - 1) / LineBytes;
+    return qsizetype((ASize + 2) / 3 * 4 + LineBreakLength * std::max<qint64>(lines - 1, 0));
+}
+
+// Reads ACount bytes, fewer only where the source ends; -1 on a read error.
+qint64 ReadBlock(QIODevice &ASource, char *AData, qint64 ACount)
+{
+    qint64 done = 0;
+    while (done < ACount) {
+        const qint64 read = ASource.read(AData + done, ACount - done);
+        if (read < 0)
+            return -1;
+        if (read == 0)
+            break;
+        done += read;
+    }
+    return done;
+}
+
+// "sent / total unit", both in the total's unit, so the text is never wider than at the start.
+QString ProgressText(qint64 ASentCount, qint64 ATotal)
+{
+    static const char *const Units[] = {"bytes", "KiB", "MiB", "GiB"};
+    int unit = 0;
+    double scale = 1;
+    while (unit < 3 && double(ATotal) >= scale * 1024) {
+        scale *= 1024;
+        ++unit;
+    }
+    const int decimals = unit == 0 ? 0 : 1;
+    const QLocale locale;
+    return QStringLiteral("%1 / %2 %3")
+        .arg(locale.toString(double(ASentCount) / scale, 'f', decimals),
+             locale.toString(double(ATotal) / scale, 'f', decimals), QLatin1String(Units[unit]));
+}
+
+// A push button that shows and triggers an action, as the action list binds them.
+void BindButton(QPushButton *AButton, QAction *AAction)
+{
+    QObject::connect(AButton, &QPushButton::clicked, AAction, &QAction::trigger);
+    const auto follow = [AButton, AAction] {
+        AButton->setText(AAction->text());
+        AButton->setEnabled(AAction->isEnabled());
+    };
+    QObject::connect(AAction, &QAction::changed, AButton, follow);
+    follow();
+}
+
+TQORBusyManager *BusyIndicatorWithCancel(const std::shared_ptr<IBusyManager> &ABusyManager)
+{
+    return dynamic_cast<TQORBusyManager *>(ABusyManager.get());
+}
+
+} // namespace
+
+bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody)
+{
+    qsizetype at = 0;
+    const QByteArray frame = UploadBodyFrame(AFileName, at);
+    const qsizetype tail = frame.size() - at;
+    QByteArray body(frame.size() + EncodedLength(std::max<qint64>(ASizeHint, 0)), Qt::Uninitialized);
+    std::copy_n(frame.constData(), at, body.data());
+    qsizetype length = at;
+    // Whole lines in every block but the last, so the lines run on across blocks.
+    QByteArray block(LineBytes * BlockLines, Qt::Uninitialized);
+    const auto *data = reinterpret_cast<const unsigned char *>(block.constData());
+    for (qint64 total = 0;;) {
+        const qint64 count = ReadBlock(ASource, block.data(), block.size());
+        if (count < 0)
+            return false;
+        const qsizetype need = length + LineBreakLength + EncodedLength(count) + tail;
+        if (need > body.size())
+            body.resize(std::max(need, body.size() + body.size() / 2));
+        char *out = body.data() + length;
+        for (qsizetype done = 0; done < count; done += LineBytes) {
+            if (total + done > 0)
+                out = std::copy_n(LineBreak, LineBreakLength, out);
+            const qsizetype line = std::min<qsizetype>(LineBytes, count - done);
+            Base64Lines::EncodeTo(data + done, std::size_t(line), out);
+            out += (line + 2) / 3 * 4;
+        }
+        length = out - body.constData();
+        total += count;
+        if (count < block.size())
+            break;
+    }
+    std::copy_n(frame.constData() + at, tail, body.data() + length);
+    body.resize(length + tail);
+    ABody = std::move(body);
+    return true;
+}
+
+QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent)
+{
+    QBuffer source;
+    source.setData(AContent);
+    source.open(QIODevice::ReadOnly);
+    QByteArray body;
+    ReadRobotResultUploadBody(AFileName, source, AContent.size(), body);
+    return body;
+}
+
+TfrmClientUploadRobotResults::TfrmClientUploadRobotResults(QWidget *AParent) : TfrmClientBase(AParent)
+{
+    setObjectName(QStringLiteral("frmClientUploadRobotResults"));
+    resize(611, 421);
+
+    actnSelect = new QAction(this);
+    actnSelect->setObjectName(QStringLiteral("actnSelect"));
+    actnUpload = new QAction(this);
+    actnUpload->setObjectName(QStringLiteral("actnUpload"));
+    connect(actnSelect, &QAction::triggered, this, [this] { RunGuarded([this] { actnSelectExecute(); }); });
+    connect(actnUpload, &QAction::triggered, this, [this] { RunGuarded([this] { actnUploadExecute(); }); });
+
+    lgRobotFile = new QGroupBox(this);
+    lgRobotFile->setObjectName(QStringLiteral("lgRobotFile"));
+    lblRobotFile = new QLabel(lgRobotFile);
+    lblRobotFile->setObjectName(QStringLiteral("lblRobotFile"));
+    edtRobotFile = new QLineEdit(lgRobotFile);
+    edtRobotFile->setObjectName(QStringLiteral("edtRobotFile"));
+    edtRobotFile->setMinimumWidth(150);
+    lblRobotFile->setBuddy(edtRobotFile);
+    btnSelect = new QPushButton(lgRobotFile);
+    btnSelect->setObjectName(QStringLiteral("btnSelect"));
+    btnSelect->setFixedSize(75, 25);
+    btnUpload = new QPushButton(lgRobotFile);
+    btnUpload->setObjectName(QStringLiteral("btnUpload"));
+    btnUpload->setFixedSize(75, 25);
+    auto *row = new QHBoxLayout(lgRobotFile);
+    row->addWidget(lblRobotFile);
+    row->addWidget(edtRobotFile, 1);
+    row->addWidget(btnSelect);
+    row->addWidget(btnUpload);
+
+    meResults = new QPlainTextEdit(this);
+    meResults->setObjectName(QStringLiteral("meResults"));
+    meResults->setReadOnly(true);
+    meResults->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    // Kept as designed, hidden and never filled.
+    grdResults = new QTableView(this);
+    grdResults->setObjectName(QStringLiteral("grdResults"));
+    grdResults->setModel(new QStandardItemModel(0, 2, grdResults));
+    grdResults->hideColumn(0);
+    grdResults->hide();
+
+    auto *lcMain = new QVBoxLayout(this);
+    lcMain->setObjectName(QStringLiteral("lcMain"));
+    lcMain->addWidget(lgRobotFile);
+    lcMain->addWidget(meResults, 1);
+    lcMain->addWidget(grdResults);
+
+    BindButton(btnSelect, actnSelect);
+    BindButton(btnUpload, actnUpload);
+    connect(edtRobotFile, &QLineEdit::textChanged, this, &TfrmClientUploadRobotResults::alBaseUpdate);
+
+    RetranslateUi();
+    AfterConstruction();
+    alBaseUpdate();
+}
+
+TfrmClientUploadRobotResults::~TfrmClientUploadRobotResults()
+{
+    if (!FUploading)
+        return;
+    try {
+        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager))
+            busy->Busy().SetOnAbort(nullptr);
+        FUpload.Abort();
+    } catch (...) {
+        qWarning("Ending the upload: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
+    }
+}
+
+void TfrmClientUploadRobotResults::AfterConstruction()
+{
+    const auto settings = ProgramSettings();
+    if (settings->contains(RobotFileDirKey))
+        edtRobotFile->setText(settings->value(RobotFileDirKey).toString());
+}
+
+void TfrmClientUploadRobotResults::RetranslateUi()
+{
+    lgRobotFile->setTitle(Translate("Please select a file to upload"));
+    lblRobotFile->setText(Translate("Robot file:"));
+    actnSelect->setText(Translate("Select"));
+    actnUpload->setText(Translate("Upload"));
+    auto *model = static_cast<QStandardItemModel *>(grdResults->model());
+    model->setHorizontalHeaderLabels({Translate("Type"), Translate("Description")});
+    if (FUploading)
+        SetBusyText(Translate("Uploading robot file"));
+}
+
+void TfrmClientUploadRobotResults::showEvent(QShowEvent *AEvent)
+{
+    TfrmClientBase::showEvent(AEvent);
+    alBaseUpdate();
+}
+
+void TfrmClientUploadRobotResults::changeEvent(QEvent *AEvent)
+{
+    TfrmClientBase::changeEvent(AEvent);
+    // The file may have come or gone while the user was in another window.
+    if (AEvent->type() == QEvent::ActivationChange)
+        alBaseUpdate();
+}
+
+void TfrmClientUploadRobotResults::alBaseUpdate()
+{
+    actnUpload->setEnabled(QFileInfo(edtRobotFile->text()).isFile());
+}
+
+void TfrmClientUploadRobotResults::actnSelectExecute()
+{
+    const QString chosen = GetOpenFileName(this, {QString(), edtRobotFile->text()});
+    if (!chosen.isEmpty())
+        edtRobotFile->setText(QDir::toNativeSeparators(chosen));
+}
+
+void TfrmClientUploadRobotResults::SaveRobotFileDir(const QString &AFolder)
+{
+    ProgramSettings()->setValue(RobotFileDirKey, AFolder);
+}
+
+void TfrmClientUploadRobotResults::actnUploadExecute()
+{
+    const QString fileName = edtRobotFile->text();
+    const QFileInfo info(fileName);
+    if (FUploading || !info.isFile())
+        return;
+    QString folder = QDir::toNativeSeparators(info.absolutePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    SaveRobotFileDir(folder);
+
+    FUploading = true;
+    SetFormIsBusy(true);
+    SetBusyText(Translate("Uploading robot file"));
+    try {
+        // The file is read once, in blocks, straight into the body.
+        QByteArray body;
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly) || !ReadRobotResultUploadBody(info.fileName(), file, file.size(), body)) {
+            const QString reason = file.errorString();
+            EndUpload();
+            ShowMessageDialog(Translate("Upload robot file"),
+                              Translate("The file \"%1\" cannot be read: %2")
+                                  .arg(QDir::toNativeSeparators(info.absoluteFilePath()), reason),
+                              mtError, {mbOK}, mbOK);
+            return;
+        }
+        file.close();
+        const qint64 total = body.size();
+
+        const auto rest = RestActionManager();
+        FBusyManager = BusyManager();
+        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager)) {
+            const QPointer<TfrmClientUploadRobotResults> self(this);
+            busy->Busy().SetOnAbort([self](QObject *) {
+                // From the event loop: the indicator whose button was pressed goes with the transfer.
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [self] {
+                        if (self)
+                            RunGuarded([&self] { self->CancelUpload(); });
+                    },
+                    Qt::QueuedConnection);
+            });
+        }
+        // The first show lays the indicator out with its bar (and its Cancel); the request's own
+        // show clears texts and bar, so they are set once more after it.
+        FBusyManager->ShowBusy(BusyText(), ProgressText(total, total), ProgressSteps, nullptr);
+        // The indicator captions its button with the control's name; the user reads "Cancel".
+        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager); busy && busy->Busy().Form())
+            busy->Busy().Form()->btnCancel->setText(Translate("Cancel"));
+        TRestAction *action = rest->CreateRestAction();
+        action->SetCaller(this)
+            ->SetRestURI(QStringLiteral("/vms"))
+            ->SetContentBytes(std::move(body))
+            ->SetSendProgressProc([this](qint64 ASentCount, qint64 ATotal) { UploadProgress(ASentCount, ATotal); })
+            ->SetBusyManager(FBusyManager);
+        FBusyManager->ShowBusy(BusyText(), ProgressText(0, total), ProgressSteps, nullptr);
+        const TRestActionHandle upload =
+            action->PostASync([this](const IRestResultPtr &ARestResult) { UploadReplyReceived(ARestResult); });
+        // A request that could not start has ended already.
+        if (FUploading)
+            FUpload = upload;
+    } catch (...) {
+        if (FBusyManager)
+            FBusyManager->HideBusy();
+        EndUpload();
+        throw;
+    }
+}
+
+void TfrmClientUploadRobotResults::UploadProgress(qint64 ASentCount, qint64 ATotal)
+{
+    if (!FBusyManager || ATotal <= 0)
+        return;
+    FBusyManager->UpdateBusy(BusyText(), ProgressText(ASentCount, ATotal),
+                             int(std::min(ASentCount, ATotal) * ProgressSteps / ATotal));
+}
+
+void TfrmClientUploadRobotResults::CancelUpload()
+{
+    if (!FUploading)
+        return;
+    const std::shared_ptr<IBusyManager> busy = FBusyManager;
+    FUpload.Abort();
+    EndUpload();
+    // The transfer reports its end from the event loop; the indicator goes now.
+    if (busy)
+        busy->HideBusy();
+    ShowMessageDialog(Translate("Upload robot file"), Translate("The upload was cancelled."), mtInformation, {mbOK},
+                      mbOK);
+}
+
+void TfrmClientUploadRobotResults::EndUpload()
+{
+    if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager))
+        busy->Busy().SetOnAbort(nullptr);
+    FBusyManager.reset();
+    FUpload = nullptr;
+    FUploading = false;
+    SetFormIsBusy(false);
+    alBaseUpdate();
+}
+
+void TfrmClientUploadRobotResults::UploadReplyReceived(const IRestResultPtr &ARestResult)
+{
+    EndUpload();
+    const QString caption = Translate("Upload robot file");
+    const auto answer = ReadValidateAnswer<TResultFile>(ARestResult->GetContent());
+    if (!answer) {
+        meResults->clear();
+        // A failed reply goes on to the REST layer's server-error handling; a successful one
+        // without a verdict is told here.
+        if (ARestResult->GetSuccessful())
+            ShowMessageDialog(caption, Translate("The server's answer could not be read."), mtError, {mbOK}, mbOK);
+        return;
+    }
+    const QPointer<TfrmClientUploadRobotResults> self(this);
+    const QString message = answer->Message();
+    if (TQORValidateResult{answer->Kind(), message}.IsOk()) {
+        if (answer->Kind() == vrkWarning)
+            ShowMessageDialog(caption,
+                              message.size() <= MaxWarningLength ? message : Translate("Check the log for warnings"),
+                              mtWarning, {mbOK}, mbOK);
+        else
+            ShowMessageDialog(caption, Translate("Done"), mtInformation, {mbOK}, mbOK);
+        if (answer->Data() && answer->Data()->MPRID().HasValue())
+            TfrmEditRackNumbers::Execute(answer->Data()->MPRID().Value());
+    } else
+        ShowMessageDialog(caption, Translate("Failed"), mtError, {mbOK}, mbOK);
+    // The dialogs ran event loops of their own, in which the form may have gone.
+    if (!self)
+        return;
+    QString lines = message;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    meResults->setPlainText(lines);
+}
+
+void RegisterUploadFormClasses(TFormClassRegistry &ARegistry)
+{
+    RegisterFormClass<TfrmClientUploadRobotResults>(ARegistry);
+}
+
+void UnRegisterUploadFormClasses(TFormClassRegistry &ARegistry)
+{
+    UnRegisterFormClass<TfrmClientUploadRobotResults>(ARegistry);
+}

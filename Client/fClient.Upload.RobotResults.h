@@ -1,0 +1,92 @@
+#pragma once
+
+#include "RestServer.ActionManager.h"
+#include "fClient.Base.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class IBusyManager;
+class QAction;
+class QGroupBox;
+class QIODevice;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class TFormClassRegistry;
+
+// The body of an upload: the JSON text, in UTF-8, of a validation wrapper around a result file
+// of type 4 named AFileName that holds what ASource yields up to its end; the text
+// Serialize::ToJson writes for it. The source is read in blocks whose Base64 goes straight into
+// the body, so the file never lies in memory whole (through the document model it would lie
+// there four times over); ASizeHint, the file's size, sizes the body at once. False when reading
+// fails: the device's errorString tells why.
+bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody);
+// The same for content in memory.
+QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent);
+
+// The tab page on which the user picks a milking robot's result file and uploads it ("/vms"):
+// the busy indicator shows the bytes sent and can cancel, the server's verdict is shown and its
+// message kept in the result box, and a recording the upload made opens in the rack editor.
+// Main thread only.
+class TfrmClientUploadRobotResults : public TfrmClientBase
+{
+    Q_OBJECT
+public:
+    // Steps of the busy indicator's bar for the whole body.
+    static constexpr int ProgressSteps = 1000;
+
+    explicit TfrmClientUploadRobotResults(QWidget *AParent = nullptr);
+    // Ends an upload still under way; its reply then reaches nobody.
+    ~TfrmClientUploadRobotResults() override;
+
+    void actnSelectExecute();
+    void actnUploadExecute();
+    // Upload is enabled exactly when the named file exists.
+    void alBaseUpdate();
+    // Settings value "RobotFileDir": the folder of the last uploaded file.
+    void SaveRobotFileDir(const QString &AFolder);
+
+    // An upload is under way (from its start until its reply or its cancel).
+    bool Uploading() const { return FUploading; }
+    // The busy indicator's Cancel: the transfer ends at once, no reply is awaited, the form is
+    // idle again and tells so.
+    void CancelUpload();
+
+    QAction *actnSelect;
+    QAction *actnUpload;
+    QGroupBox *lgRobotFile;
+    QLabel *lblRobotFile;
+    QLineEdit *edtRobotFile;
+    QPushButton *btnSelect;
+    QPushButton *btnUpload;
+    QPlainTextEdit *meResults;
+    QTableView *grdResults;
+
+protected:
+    // Starts the file edit with the folder of the last upload.
+    void AfterConstruction();
+    void RetranslateUi() override;
+    void showEvent(QShowEvent *AEvent) override;
+    void changeEvent(QEvent *AEvent) override;
+
+private:
+    // Main thread; only while the form lives.
+    void UploadReplyReceived(const IRestResultPtr &ARestResult);
+    void UploadProgress(qint64 ASentCount, qint64 ATotal);
+    // The form idle again: the indicator's Cancel no longer reaches it.
+    void EndUpload();
+
+    bool FUploading = false;
+    TRestActionHandle FUpload;
+    std::shared_ptr<IBusyManager> FBusyManager;
+};
+
+// Registers the client's form classes that menu actions name (TfrmClientUploadRobotResults);
+// start-up calls it once, shutdown calls the other.
+void RegisterUploadFormClasses(TFormClassRegistry &ARegistry);
+void UnRegisterUploadFormClasses(TFormClassRegistry &ARegistry);
