@@ -58,13 +58,13 @@ QByteArray UploadBodyFrame(const QString &AFileName, qsizetype &AAt)
 {
     const auto text = [&AFileName](const QByteArray &AContent) {
         TQORRestValidate<TResultFile> wrapper;
-        auto *resultFile = new TResultFile();
-        wrapper.SetData(resultFile);
+        wrapper.SetData(std::make_unique<TResultFile>());
+        TResultFile *resultFile = wrapper.Data();
         resultFile->ResultType() = 4;
         resultFile->Filename() = AFileName;
-        auto *stream = new TSerializableStream();
+        auto stream = std::make_unique<TSerializableStream>();
         stream->Write(AContent);
-        resultFile->SetFileContent(stream);
+        resultFile->SetFileContent(std::move(stream));
         return Serialize::ToJson(&wrapper, true, false).toUtf8();
     };
     // The texts without content and with one byte part where the Base64 text stands.

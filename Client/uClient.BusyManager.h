@@ -1,5 +1,7 @@
 #pragma once
 
+// The client's busy indicator: hourglass cursor and busy window, registered in the container.
+
 #include "RestServer.Base.BusyManager.h"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The client's menu manager, registered in the container, and its accessor.
+
 #include "Shared.ClientMenuManager.h"
 
 #include <memory>

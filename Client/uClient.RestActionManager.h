@@ -1,5 +1,7 @@
 #pragma once
 
+// The client's REST action manager, registered in the container, and its accessor.
+
 #include "RestServer.ActionManager.h"
 
 #include <memory>

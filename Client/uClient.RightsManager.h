@@ -1,5 +1,7 @@
 #pragma once
 
+// The logged-in user's rights and capabilities, loaded from "/group".
+
 #include <QDateTime>
 #include <QRecursiveMutex>
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The common head of several server records.
+
 #include "uSOClasses.h"
 
 // The common head of several server records.

@@ -17,13 +17,6 @@ TCompanyMetaValue::~TCompanyMetaValue()
     delete FData;
 }
 
-void TCompanyMetaValue::SetData(TSerializableStream *AValue)
-{
-    if (AValue != FData)
-        delete FData;
-    FData = AValue;
-}
-
 TCompanyEditFormFull::~TCompanyEditFormFull()
 {
     FreeObjectArray(FMetaValues);

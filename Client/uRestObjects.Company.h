@@ -1,5 +1,7 @@
 #pragma once
 
+// The company layout the main window shows: banner images and panel colour.
+
 #include "Shared.Codes.h"
 #include "uSOClasses.h"
 
@@ -30,8 +32,8 @@ public:
     SO_PROPERTY(Ignore, FIgnore)
     // Raw bytes, Base64 in JSON; owned, nil when the reply carries none.
     TSerializableStream *Data() const { return FData; }
-    // Takes ownership; a previous stream is freed.
-    void SetData(TSerializableStream *AValue);
+    // A previous stream is freed.
+    void SetData(std::unique_ptr<TSerializableStream> AValue) { SetOwned(FData, std::move(AValue)); }
 
 private:
     VMNullable<QString> FValue;

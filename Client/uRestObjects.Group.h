@@ -1,5 +1,7 @@
 #pragma once
 
+// The logged-in user's rights group as the server sends it.
+
 #include "uRestObjects.Base.h"
 
 #include <QList>

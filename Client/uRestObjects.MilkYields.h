@@ -1,5 +1,7 @@
 #pragma once
 
+// The rack numbers of a milk-yield recording.
+
 #include "uRestObjects.Base.h"
 
 // One rack of a milk-yield recording.

@@ -17,10 +17,3 @@ TResultFile::~TResultFile()
 {
     delete FFileContent;
 }
-
-void TResultFile::SetFileContent(TSerializableStream *AValue)
-{
-    if (AValue != FFileContent)
-        delete FFileContent;
-    FFileContent = AValue;
-}

@@ -1,5 +1,7 @@
 #pragma once
 
+// A milking robot's result file as it is uploaded.
+
 #include "uSOClasses.h"
 
 // A milking robot's result file; uploaded inside a validation wrapper.
@@ -24,8 +26,8 @@ public:
 
     // The file's bytes; owned, nil until set.
     TSerializableStream *FileContent() const { return FFileContent; }
-    // Takes ownership; a previous stream is freed.
-    void SetFileContent(TSerializableStream *AValue);
+    // A previous stream is freed.
+    void SetFileContent(std::unique_ptr<TSerializableStream> AValue) { SetOwned(FFileContent, std::move(AValue)); }
 
 private:
     VMNullable<qint64> FID;

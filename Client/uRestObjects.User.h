@@ -1,5 +1,7 @@
 #pragma once
 
+// The login request and reply with the user's menus and language.
+
 #include "Shared.Menu.RestObjects.h"
 #include "uSOClasses.h"
 

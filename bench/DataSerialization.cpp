@@ -274,10 +274,10 @@ QByteArray FileBytes()
 std::unique_ptr<TQORRestValidate<TResultFile>> MakeUpload()
 {
     auto upload = std::make_unique<TQORRestValidate<TResultFile>>();
-    upload->SetData(new TResultFile());
+    upload->SetData(std::make_unique<TResultFile>());
     upload->Data()->SetFilename(u"robot-result.csv"_s);
     upload->Data()->SetResultType(4);
-    upload->Data()->SetFileContent(new TSerializableStream());
+    upload->Data()->SetFileContent(std::make_unique<TSerializableStream>());
     upload->Data()->FileContent()->Write(FileBytes());
     return upload;
 }
@@ -346,7 +346,7 @@ void BM_ResultFile_Read_BareLibrary(benchmark::State &state)
         file->SetResultType(data["ResultType"].get<qint32>());
         file->SetFilename(QString::fromStdString(data["FileName"].get<std::string>()));
         const std::string &content = data["FileContent"].get_ref<const std::string &>();
-        file->SetFileContent(new TSerializableStream());
+        file->SetFileContent(std::make_unique<TSerializableStream>());
         file->FileContent()->Write(Base64Lines::Decode(content.data(), content.size()));
         benchmark::DoNotOptimize(file.get());
     }

@@ -82,9 +82,8 @@ void ReadInto(const QString &AText)
     Serialize::ToJson(&Response);
 
     TQORRestValidate<TResultFile> Validate;
-    auto *File = new TResultFile();
-    File->SetFileContent(new TSerializableStream());
-    Validate.SetData(File);
+    Validate.SetData(std::make_unique<TResultFile>());
+    Validate.Data()->SetFileContent(std::make_unique<TSerializableStream>());
     Validate.AnswerList().append(new TSOValidateAnswer());
     try {
         Deserialize::FromJSon(&Validate, AText, true);

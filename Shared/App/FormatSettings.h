@@ -1,5 +1,7 @@
 #pragma once
 
+// The month and day names that date texts use, translated with the language.
+
 #include <QString>
 
 #include <array>

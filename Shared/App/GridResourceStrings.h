@@ -1,5 +1,7 @@
 #pragma once
 
+// The replaceable texts of grid and editor widgets.
+
 #include <QString>
 
 // The replaceable texts of our grid and editor widgets. Each starts as its English text and is

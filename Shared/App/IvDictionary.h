@@ -1,5 +1,7 @@
 #pragma once
 
+// The dictionary of translations: languages, the active one, lookup.
+
 #include <QList>
 #include <QString>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The dictionary read from the zipped language file "Language.vdic".
+
 #include "IvDictionary.h"
 #include "SysUtils.h"
 

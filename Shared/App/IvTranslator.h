@@ -1,5 +1,7 @@
 #pragma once
 
+// The bridge that serves the dictionary to Qt's own translation of widget texts.
+
 #include <QTranslator>
 
 class TIvCustomDictionary;

@@ -1,5 +1,7 @@
 #pragma once
 
+// The interface of the client's menus built from the server's menu entries.
+
 #include "velClasses.h"
 
 #include <QList>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The menu manager: the server's menu entries turned into actions and item trees.
+
 #include "Shared.ClientMenuManager.Intf.h"
 
 #include <QHash>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The entries of server code lists.
+
 #include "uSOClasses.h"
 
 // An entry of a server code list; its JSON keys are given explicitly.

@@ -1,11 +1,11 @@
 #pragma once
 
+// ExceptionMessage, the text the error box shows, lives in the base layer.
+#include "SysUtils.h"
+
 #include <QString>
 
 #include <exception>
-
-// The message of an exception as the standard error box shows it.
-QString ExceptionMessage(std::exception_ptr AError);
 
 // Shows the current exception's message in the standard error box (Shared.Dialogs).
 void ShowCurrentException();

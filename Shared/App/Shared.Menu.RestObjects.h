@@ -1,5 +1,7 @@
 #pragma once
 
+// The server's menu entries as the login reply carries them.
+
 #include "Shared.Objects.h"
 #include "uSOClasses.h"
 #include "velMenuConsts.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The translation manager: language file, active language, translated texts.
+
 #include "IvDictionary.h"
 #include "MethodPointer.h"
 

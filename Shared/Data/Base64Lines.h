@@ -1,5 +1,7 @@
 #pragma once
 
+// Base64 in CR LF-separated lines of 76 characters, the form of stream fields and pushed data.
+
 #include <QByteArray>
 #include <QByteArrayView>
 

@@ -1,5 +1,6 @@
 #include "DataClassRegistration.h"
 
+#include "RestServer.CellStyles.h"
 #include "RestServer.Objects.h"
 #include "Shared.Objects.h"
 #include "uQOR.Global.h"
@@ -16,4 +17,8 @@ void RegisterDataClasses()
     TRttiCacheList::RegisterClass(TSORestOAuth2Successful::StaticClassInfo());
     TRttiCacheList::RegisterClass(TSORestOAuth2Unsuccessful::StaticClassInfo());
     TRttiCacheList::RegisterClass(TSOHATEOASLink::StaticClassInfo());
+    TRttiCacheList::RegisterClass(TSORestBaseColor::StaticClassInfo());
+    TRttiCacheList::RegisterClass(TSORestBaseFont::StaticClassInfo());
+    TRttiCacheList::RegisterClass(TSORestBaseCellFrame::StaticClassInfo());
+    TRttiCacheList::RegisterClass(TSORestBaseCellValue::StaticClassInfo());
 }

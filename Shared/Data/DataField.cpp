@@ -59,3 +59,28 @@ bool TMemoryDataField::AsBoolean() const
         return FValue.TextValue().compare(u"true"_s, Qt::CaseInsensitive) == 0;
     return FValue.IsFloatLike() ? FValue.NumberAsDouble() != 0 : FValue.IntValue() != 0;
 }
+
+TMemoryDataSet::TMemoryDataSet(std::initializer_list<QPair<QString, TVariant>> AColumns)
+{
+    for (const auto &column : AColumns)
+        SetField(column.first, column.second);
+}
+
+void TMemoryDataSet::SetField(const QString &AFieldName, const TVariant &AValue)
+{
+    for (auto &column : FColumns) {
+        if (column.first.compare(AFieldName, Qt::CaseInsensitive) == 0) {
+            column.second.SetValue(AValue);
+            return;
+        }
+    }
+    FColumns.append({AFieldName, TMemoryDataField(AValue)});
+}
+
+const IDataField *TMemoryDataSet::FindField(const QString &AFieldName) const
+{
+    for (const auto &column : FColumns)
+        if (column.first.compare(AFieldName, Qt::CaseInsensitive) == 0)
+            return &column.second;
+    return nullptr;
+}

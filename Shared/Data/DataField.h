@@ -1,8 +1,14 @@
 #pragma once
 
+// One column of a record source, as the data layer reads it, with an in-memory implementation.
+
 #include "DataTypes.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+
+#include <initializer_list>
 
 // One column of the current record of a record source (a dataset field or a database
 // column). The data layer reads columns only through this interface.
@@ -46,4 +52,26 @@ public:
 
 private:
     TVariant FValue;
+};
+
+// A record source positioned on one record: its columns by name.
+class IDataSet
+{
+public:
+    virtual ~IDataSet() = default;
+    // The column of that name, compared without letter case; nullptr when there is none.
+    virtual const IDataField *FindField(const QString &AFieldName) const = 0;
+};
+
+// An in-memory record of named columns; a column set again keeps its place.
+class TMemoryDataSet : public IDataSet
+{
+public:
+    TMemoryDataSet() = default;
+    TMemoryDataSet(std::initializer_list<QPair<QString, TVariant>> AColumns);
+    void SetField(const QString &AFieldName, const TVariant &AValue);
+    const IDataField *FindField(const QString &AFieldName) const override;
+
+private:
+    QList<QPair<QString, TMemoryDataField>> FColumns;
 };

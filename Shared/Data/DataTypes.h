@@ -1,5 +1,7 @@
 #pragma once
 
+// The value types of data objects (dates, currency, GUID) and our tagged variant.
+
 #include <QString>
 
 #include <QtGlobal>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The JSON document model behind the serialiser, with our conversion rules and errors.
+
 #include "SysUtils.h"
 
 #include <QString>

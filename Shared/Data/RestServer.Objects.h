@@ -1,5 +1,7 @@
 #pragma once
 
+// The data objects every REST exchange shares: validation answers and wrappers, OAuth2 messages.
+
 #include "RestServer.Types.h"
 #include "uSOClasses.h"
 
@@ -84,13 +86,8 @@ public:
     ~TSOBaseObjectRestValidate() override { delete FData; }
 
     T *Data() const { return FData; }
-    // Takes ownership; a previous data object is freed.
-    void SetData(T *AData)
-    {
-        if (AData != FData)
-            delete FData;
-        FData = AData;
-    }
+    // A previous data object is freed.
+    void SetData(std::unique_ptr<T> AData) { SetOwned(FData, std::move(AData)); }
 
 protected:
     static const std::vector<TFieldDescriptor> &DeclaredFields()

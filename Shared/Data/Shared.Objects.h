@@ -1,5 +1,7 @@
 #pragma once
 
+// The hypermedia link that server records carry.
+
 #include "uSOClasses.h"
 
 // A hypermedia link of a server record.

@@ -1,5 +1,7 @@
 #pragma once
 
+// The printf-like format routine over argument lists that request paths are built with.
+
 #include "SysUtils.h"
 #include "uArrayHelper.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The exception classes of the whole program, each with its fixed text.
+
 #include <QByteArray>
 #include <QString>
 
@@ -42,9 +44,30 @@ public:
     explicit EVariantTypeCastError(const QString &message) : Exception(message) {}
 };
 
+// An integer division by zero.
+class EDivByZero : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 // Raised by a dictionary or list on misuse ("Duplicates not allowed").
 class EListError : public Exception
 {
 public:
     using Exception::Exception;
 };
+
+// The text of any exception: ours, the standard library's, or "Unknown exception".
+inline QString ExceptionMessage(std::exception_ptr AError)
+{
+    try {
+        std::rethrow_exception(AError);
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}

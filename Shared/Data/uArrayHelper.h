@@ -1,5 +1,7 @@
 #pragma once
 
+// Owned copies of argument lists (the arguments of a request path).
+
 #include "DataTypes.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// Optional values of the ten value types that most data-object fields are.
+
 #include "DataField.h"
 #include "DataTypes.h"
 #include "SysUtils.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Validation outcomes, their wire wrapper and the program-kind name.
+
 #include "RestServer.Objects.h"
 #include "RestServer.Types.h"
 

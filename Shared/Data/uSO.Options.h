@@ -1,5 +1,7 @@
 #pragma once
 
+// The process-wide options of the serialiser.
+
 #include <QString>
 
 // How a date-time value is written: the process default, local time with its offset, UTC

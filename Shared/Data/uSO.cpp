@@ -343,14 +343,47 @@ std::string DateText(double value, JsonUtils::TJsonDateTimeFormat format, TJsonD
     return DateTimeJsonText(value, format, behavior);
 }
 
-template <class X> const VMNullable<X> &Nullable(const void *p)
+// A value as JSON: numbers, texts and Booleans as they are, currency as a number, the three
+// date kinds as their texts under the field's behaviour, GUIDs braced.
+TJsonValue JsonOf(qint32 v, TJsonDateTimeBehavior)
 {
-    return *static_cast<const VMNullable<X> *>(p);
+    return v;
 }
-
-template <class X> VMNullable<X> &Nullable(void *p)
+TJsonValue JsonOf(qint64 v, TJsonDateTimeBehavior)
 {
-    return *static_cast<VMNullable<X> *>(p);
+    return v;
+}
+TJsonValue JsonOf(const QString &v, TJsonDateTimeBehavior)
+{
+    return v.toStdString();
+}
+TJsonValue JsonOf(double v, TJsonDateTimeBehavior)
+{
+    return v;
+}
+TJsonValue JsonOf(Currency v, TJsonDateTimeBehavior)
+{
+    return v.ToDouble();
+}
+TJsonValue JsonOf(TDateTime v, TJsonDateTimeBehavior behavior)
+{
+    return DateText(v.Value, JsonUtils::dtfDateTime, behavior);
+}
+TJsonValue JsonOf(TDate v, TJsonDateTimeBehavior behavior)
+{
+    return DateText(std::trunc(v.Value), JsonUtils::dtfDate, behavior);
+}
+TJsonValue JsonOf(TTime v, TJsonDateTimeBehavior behavior)
+{
+    return DateText(v.Value - std::trunc(v.Value), JsonUtils::dtfTime, behavior);
+}
+TJsonValue JsonOf(bool v, TJsonDateTimeBehavior)
+{
+    return v;
+}
+TJsonValue JsonOf(const TGUID &v, TJsonDateTimeBehavior)
+{
+    return v.ToString().toStdString();
 }
 
 void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bool includeNoStore, bool alwaysClassName)
@@ -402,100 +435,28 @@ void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bo
 void WriteField(TJsonValue &result, const TRttiCachedField &f, const TSerializableObject *object, bool includeNoStore,
                 bool alwaysClassName)
 {
-    const void *p = f.FieldAddress(object);
     const std::string &key = f.JsonKey();
     const TJsonDateTimeBehavior behavior = f.JsonDateTimeBehavior();
-    switch (f.ValueType()) {
-    case rftInteger:
-        result[key] = *static_cast<const qint32 *>(p);
-        break;
-    case rftInt64:
-        result[key] = *static_cast<const qint64 *>(p);
-        break;
-    case rftString:
-        result[key] = static_cast<const QString *>(p)->toStdString();
-        break;
-    case rftFloat:
-        result[key] = *static_cast<const double *>(p);
-        break;
-    case rftCurrency:
-        result[key] = static_cast<const Currency *>(p)->ToDouble();
-        break;
-    case rftDateTime:
-        result[key] = DateText(static_cast<const TDateTime *>(p)->Value, JsonUtils::dtfDateTime, behavior);
-        break;
-    case rftDate:
-        result[key] = DateText(std::trunc(static_cast<const TDate *>(p)->Value), JsonUtils::dtfDate, behavior);
-        break;
-    case rftTime: {
-        const double v = static_cast<const TTime *>(p)->Value;
-        result[key] = DateText(v - std::trunc(v), JsonUtils::dtfTime, behavior);
-        break;
-    }
-    case rftBoolean:
-        result[key] = *static_cast<const bool *>(p);
-        break;
-    case rftEnumeration:
-        result[key] = f.RttiField()->Ops->GetOrdinal(p);
-        break;
-    case rftDynArray:
-        WriteArray(result, f, p, includeNoStore, alwaysClassName);
-        break;
-    case rftClass:
-        if (TSerializableObject *nested = f.RttiField()->Ops->GetObject(p))
-            result[key] = Serialize::DoToJsonObject(nested, includeNoStore, alwaysClassName);
-        break;
-    case rftGuid:
-        result[key] = static_cast<const TGUID *>(p)->ToString().toStdString();
-        break;
-    case rftSerializableStream:
-        if (TSerializableStream *stream = f.RttiField()->Ops->GetStream(p))
-            result[key] = stream->GetForJsonUtf8();
-        break;
-    case rftNullableString:
-        if (const auto &v = Nullable<QString>(p); v.HasValue())
-            result[key] = v.Value().toStdString();
-        break;
-    case rftNullableInt64:
-        if (const auto &v = Nullable<qint64>(p); v.HasValue())
-            result[key] = v.Value();
-        break;
-    case rftNullableInteger:
-        if (const auto &v = Nullable<qint32>(p); v.HasValue())
-            result[key] = v.Value();
-        break;
-    case rftNullableDouble:
-        if (const auto &v = Nullable<double>(p); v.HasValue())
-            result[key] = v.Value();
-        break;
-    case rftNullableCurrency:
-        if (const auto &v = Nullable<Currency>(p); v.HasValue())
-            result[key] = v.Value().ToDouble();
-        break;
-    case rftNullableGuid:
-        if (const auto &v = Nullable<TGUID>(p); v.HasValue())
-            result[key] = v.Value().ToString().toStdString();
-        break;
-    case rftNullableDateTime:
-        if (const auto &v = Nullable<TDateTime>(p); v.HasValue())
-            result[key] = DateText(v.Value().Value, JsonUtils::dtfDateTime, behavior);
-        break;
-    case rftNullableDate:
-        if (const auto &v = Nullable<TDate>(p); v.HasValue())
-            result[key] = DateText(std::trunc(v.Value().Value), JsonUtils::dtfDate, behavior);
-        break;
-    case rftNullableTime:
-        if (const auto &v = Nullable<TTime>(p); v.HasValue())
-            result[key] = DateText(v.Value().Value - std::trunc(v.Value().Value), JsonUtils::dtfTime, behavior);
-        break;
-    case rftNullableBoolean:
-        if (const auto &v = Nullable<bool>(p); v.HasValue())
-            result[key] = v.Value();
-        break;
-    case rftNullableUInt64:
-    case rftUnknown:
-        break;
-    }
+    VisitField(f, object, [&](auto &v) {
+        using V = std::remove_cvref_t<decltype(v)>;
+        if constexpr (IsNullableField<V>) {
+            // A null value is left out.
+            if (v.HasValue())
+                result[key] = JsonOf(v.Value(), behavior);
+        } else if constexpr (std::is_same_v<V, TEnumerationFieldRef>) {
+            result[key] = v.Ordinal();
+        } else if constexpr (std::is_same_v<V, TArrayFieldRef>) {
+            WriteArray(result, f, v.Field, includeNoStore, alwaysClassName);
+        } else if constexpr (std::is_same_v<V, TObjectFieldRef>) {
+            if (TSerializableObject *nested = v.Get())
+                result[key] = Serialize::DoToJsonObject(nested, includeNoStore, alwaysClassName);
+        } else if constexpr (std::is_same_v<V, TStreamFieldRef>) {
+            if (TSerializableStream *stream = v.Get())
+                result[key] = stream->GetForJsonUtf8();
+        } else if constexpr (!std::is_same_v<V, TNoFieldRef>) {
+            result[key] = JsonOf(v, behavior);
+        }
+    });
 }
 
 } // namespace
@@ -673,85 +634,48 @@ double ReadDate(const TJsonValue &v, JsonUtils::TJsonDateTimeFormat format)
     return JsonUtils::JSONToDateTime(Json::AsString(v), format).Value;
 }
 
-void ReadScalar(const TRttiCachedField &f, void *p, const TJsonValue *v)
+// A JSON value as a field's value type: the date kinds from their texts, GUIDs braced.
+template <class X> X FromJson(const TJsonValue &v);
+template <> qint32 FromJson(const TJsonValue &v)
 {
-    // v is nullptr for a missing member: the field gets its kind's default.
-    switch (f.ValueType()) {
-    case rftInteger:
-        *static_cast<qint32 *>(p) = v ? Json::AsInteger(*v) : 0;
-        break;
-    case rftInt64:
-        *static_cast<qint64 *>(p) = v ? Json::AsInt64(*v) : 0;
-        break;
-    case rftString:
-        *static_cast<QString *>(p) = v ? Json::AsString(*v) : QString();
-        break;
-    case rftFloat:
-        *static_cast<double *>(p) = v ? Json::AsFloat(*v) : 0;
-        break;
-    case rftCurrency:
-        *static_cast<Currency *>(p) = v ? ReadCurrency(*v) : Currency();
-        break;
-    case rftDateTime:
-        *static_cast<TDateTime *>(p) = TDateTime(v ? ReadDate(*v, JsonUtils::dtfDateTime) : 0);
-        break;
-    case rftDate:
-        *static_cast<TDate *>(p) = TDate(v ? std::trunc(ReadDate(*v, JsonUtils::dtfDate)) : 0);
-        break;
-    case rftTime: {
-        const double t = v ? ReadDate(*v, JsonUtils::dtfTime) : 0;
-        *static_cast<TTime *>(p) = TTime(t - std::trunc(t));
-        break;
-    }
-    case rftBoolean:
-        *static_cast<bool *>(p) = v ? Json::AsBoolean(*v) : false;
-        break;
-    case rftEnumeration:
-        f.RttiField()->Ops->SetOrdinal(p, v ? Json::AsInteger(*v) : 0);
-        break;
-    case rftGuid:
-        *static_cast<TGUID *>(p) = v ? TGUID::FromString(Json::AsString(*v)) : TGUID();
-        break;
-    case rftNullableString:
-        Nullable<QString>(p) = v ? VMNullable<QString>(Json::AsString(*v)) : VMNullable<QString>();
-        break;
-    case rftNullableInt64:
-        Nullable<qint64>(p) = v ? VMNullable<qint64>(Json::AsInt64(*v)) : VMNullable<qint64>();
-        break;
-    case rftNullableInteger:
-        Nullable<qint32>(p) = v ? VMNullable<qint32>(Json::AsInteger(*v)) : VMNullable<qint32>();
-        break;
-    case rftNullableDouble:
-        Nullable<double>(p) = v ? VMNullable<double>(Json::AsFloat(*v)) : VMNullable<double>();
-        break;
-    case rftNullableCurrency:
-        Nullable<Currency>(p) = v ? VMNullable<Currency>(ReadCurrency(*v)) : VMNullable<Currency>();
-        break;
-    case rftNullableGuid:
-        Nullable<TGUID>(p) = v ? VMNullable<TGUID>(TGUID::FromString(Json::AsString(*v))) : VMNullable<TGUID>();
-        break;
-    case rftNullableDateTime:
-        Nullable<TDateTime>(p) =
-            v ? VMNullable<TDateTime>(TDateTime(ReadDate(*v, JsonUtils::dtfDateTime))) : VMNullable<TDateTime>();
-        break;
-    case rftNullableDate:
-        Nullable<TDate>(p) =
-            v ? VMNullable<TDate>(TDate(std::trunc(ReadDate(*v, JsonUtils::dtfDate)))) : VMNullable<TDate>();
-        break;
-    case rftNullableTime:
-        if (v) {
-            const double t = ReadDate(*v, JsonUtils::dtfTime);
-            Nullable<TTime>(p) = VMNullable<TTime>(TTime(t - std::trunc(t)));
-        } else {
-            Nullable<TTime>(p) = VMNullable<TTime>();
-        }
-        break;
-    case rftNullableBoolean:
-        Nullable<bool>(p) = v ? VMNullable<bool>(Json::AsBoolean(*v)) : VMNullable<bool>();
-        break;
-    default:
-        break;
-    }
+    return Json::AsInteger(v);
+}
+template <> qint64 FromJson(const TJsonValue &v)
+{
+    return Json::AsInt64(v);
+}
+template <> QString FromJson(const TJsonValue &v)
+{
+    return Json::AsString(v);
+}
+template <> double FromJson(const TJsonValue &v)
+{
+    return Json::AsFloat(v);
+}
+template <> Currency FromJson(const TJsonValue &v)
+{
+    return ReadCurrency(v);
+}
+template <> TDateTime FromJson(const TJsonValue &v)
+{
+    return TDateTime(ReadDate(v, JsonUtils::dtfDateTime));
+}
+template <> TDate FromJson(const TJsonValue &v)
+{
+    return TDate(std::trunc(ReadDate(v, JsonUtils::dtfDate)));
+}
+template <> TTime FromJson(const TJsonValue &v)
+{
+    const double t = ReadDate(v, JsonUtils::dtfTime);
+    return TTime(t - std::trunc(t));
+}
+template <> bool FromJson(const TJsonValue &v)
+{
+    return Json::AsBoolean(v);
+}
+template <> TGUID FromJson(const TJsonValue &v)
+{
+    return TGUID::FromString(Json::AsString(v));
 }
 
 } // namespace
@@ -763,57 +687,124 @@ void Deserialize::DoProcessJSon(TBaseSerializableObject *ASerializableObject, co
         throw EJsonCastError(u"JSON type error: %1 cannot be read as object"_s.arg(Json::KindName(AJsonObject)));
     const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(ASerializableObject);
     for (const TRttiCachedField &f : cache.SerializableFields()) {
-        void *p = f.FieldAddress(ASerializableObject);
         auto it = AJsonObject.find(f.JsonKey());
+        // A missing member and JSON null both give nullptr: the field gets its kind's default.
         const TJsonValue *value = it == AJsonObject.end() || it->is_null() ? nullptr : &*it;
-        switch (f.ValueType()) {
-        case rftDynArray:
-            // A JSON null array is a type error, as any other non-array value.
-            ReadArray(f, p, it == AJsonObject.end() ? nullptr : &*it, AIgnoreMissingJSonFields);
-            break;
-        case rftClass: {
-            if (AIgnoreMissingJSonFields && !value)
-                break;
-            const TFieldOps &ops = *f.RttiField()->Ops;
-            delete ops.GetObject(p);
-            ops.SetObject(p, nullptr);
-            if (!value)
-                break;
-            const TJsonValue *object = Json::AsObject(*value);
-            TSerializableObject *nested = NewObject(NestedClass(*object, *ops.DeclaredClass()));
-            ops.SetObject(p, nested);
-            DoProcessJSon(nested, *object, AIgnoreMissingJSonFields);
-            break;
-        }
-        case rftSerializableStream: {
-            if (AIgnoreMissingJSonFields && !value)
-                break;
-            const TFieldOps &ops = *f.RttiField()->Ops;
-            delete ops.GetStream(p);
-            ops.SetStream(p, nullptr);
-            if (!value)
-                break;
-            std::unique_ptr<TSerializableStream> stream(ops.NewStream());
-            if (!stream)
-                break;
-            if (value->is_string()) {
-                const std::string &text = value->get_ref<const std::string &>();
-                stream->SetFromJsonUtf8(text.data(), text.size());
-            } else {
-                stream->SetFromJson(Json::AsString(*value));
+        VisitField(f, ASerializableObject, [&](auto &v) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, TArrayFieldRef>) {
+                // A JSON null array is a type error, as any other non-array value.
+                ReadArray(f, v.Field, it == AJsonObject.end() ? nullptr : &*it, AIgnoreMissingJSonFields);
+            } else if constexpr (std::is_same_v<V, TObjectFieldRef> || std::is_same_v<V, TStreamFieldRef>) {
+                // The owned object or stream is replaced by a new one read from the member.
+                if (AIgnoreMissingJSonFields && !value)
+                    return;
+                delete v.Get();
+                v.Set(nullptr);
+                if (!value)
+                    return;
+                if constexpr (std::is_same_v<V, TObjectFieldRef>) {
+                    const TJsonValue *object = Json::AsObject(*value);
+                    TSerializableObject *nested = NewObject(NestedClass(*object, v.DeclaredClass()));
+                    v.Set(nested);
+                    DoProcessJSon(nested, *object, AIgnoreMissingJSonFields);
+                } else {
+                    std::unique_ptr<TSerializableStream> stream(v.New());
+                    if (!stream)
+                        return;
+                    if (value->is_string()) {
+                        const std::string &text = value->template get_ref<const std::string &>();
+                        stream->SetFromJsonUtf8(text.data(), text.size());
+                    } else {
+                        stream->SetFromJson(Json::AsString(*value));
+                    }
+                    v.Set(stream.release());
+                }
+            } else if constexpr (!std::is_same_v<V, TNoFieldRef>) {
+                if (!value && AIgnoreMissingJSonFields)
+                    return;
+                if constexpr (std::is_same_v<V, TEnumerationFieldRef>)
+                    v.SetOrdinal(value ? Json::AsInteger(*value) : 0);
+                else if constexpr (IsNullableField<V>)
+                    v = value ? V(FromJson<typename V::ValueType>(*value)) : V();
+                else
+                    v = value ? FromJson<V>(*value) : V{};
             }
-            ops.SetStream(p, stream.release());
-            break;
-        }
-        case rftNullableUInt64:
-        case rftUnknown:
-            break;
-        default:
-            if (!value && AIgnoreMissingJSonFields)
-                break;
-            ReadScalar(f, p, value);
-            break;
-        }
+        });
+    }
+}
+
+namespace {
+
+// A column's value as a field's value type; the date kinds split the column's date-time.
+template <class X> X FromColumn(const IDataField &AColumn);
+template <> qint32 FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsInteger();
+}
+template <> qint64 FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsLargeInt();
+}
+template <> QString FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsString();
+}
+template <> double FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsFloat();
+}
+template <> Currency FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsCurrency();
+}
+template <> TDateTime FromColumn(const IDataField &AColumn)
+{
+    return AColumn.AsDateTime();
+}
+template <> TDate FromColumn(const IDataField &AColumn)
+{
+    return TDate(std::trunc(AColumn.AsDateTime().Value));
+}
+template <> TTime FromColumn(const IDataField &AColumn)
+{
+    const double value = AColumn.AsDateTime().Value;
+    return TTime(value - std::trunc(value));
+}
+// A Boolean column's own value; any other column is true when its integer is 1.
+template <> bool FromColumn(const IDataField &AColumn)
+{
+    return AColumn.IsBoolean() ? AColumn.AsBoolean() : AColumn.AsInteger() == 1;
+}
+template <> TGUID FromColumn(const IDataField &AColumn)
+{
+    return TGUID::FromString(AColumn.AsString());
+}
+
+} // namespace
+
+void Deserialize::DoProcessDataSet(TBaseSerializableObject *ASerializableObject, const IDataSet &ADataSet)
+{
+    for (const TRttiCachedField &f : TRttiCacheList::GetFieldCache(ASerializableObject).SerializableFields()) {
+        const IDataField *column = f.DBFieldName().isEmpty() ? nullptr : ADataSet.FindField(f.DBFieldName());
+        if (column && column->IsNull())
+            column = nullptr;
+        VisitField(f, ASerializableObject, [column](auto &v) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, TEnumerationFieldRef>) {
+                v.SetOrdinal(column ? column->AsInteger() : 0);
+            } else if constexpr (std::is_same_v<V, TGUID>) {
+                // Only a text column holds a GUID; another kind leaves the field as it is.
+                if (!column)
+                    v = TGUID();
+                else if (column->IsText())
+                    v = FromColumn<TGUID>(*column);
+            } else if constexpr (IsNullableField<V>) {
+                v = column ? V(FromColumn<typename V::ValueType>(*column)) : V();
+            } else if constexpr (SoFieldDetail::IsValueField<V>) {
+                v = column ? FromColumn<V>(*column) : V{};
+            }
+        });
     }
 }
 

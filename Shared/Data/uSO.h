@@ -1,5 +1,7 @@
 #pragma once
 
+// Writing data objects to JSON and reading them back: the entry points and the date-time texts.
+
 #include "JsonWrapper.h"
 #include "uSOClasses.h"
 
@@ -108,6 +110,10 @@ public:
 class Deserialize
 {
 public:
+    // Fills the cached fields from the record's columns named by their dataset columns: a
+    // missing or null column gives the kind's default (null for nullables); arrays, nested
+    // objects and streams stay. No hooks run.
+    static void DoProcessDataSet(TBaseSerializableObject *ASerializableObject, const IDataSet &ADataSet);
     // Fills the cached fields; no hooks run.
     static void DoProcessJSon(TBaseSerializableObject *ASerializableObject, const TJsonObject &AJsonObject,
                               bool AIgnoreMissingJSonFields);

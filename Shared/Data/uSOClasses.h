@@ -35,12 +35,14 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 using TJsonBaseObject = nlohmann::ordered_json;
@@ -183,7 +185,30 @@ inline NoStoreAttribute NoStore()
 class TBaseSerializableObject;
 class TSerializableObject;
 class TSerializableStream;
+class TSORestBaseCellValue;
 struct TClassInfo;
+
+// Receives the failure that stops a constraint validation; APath is the dotted path of JSON
+// keys of the failing field.
+class IRestConstraintsValidatorFailCallback
+{
+public:
+    virtual ~IRestConstraintsValidatorFailCallback() = default;
+    // The validation was asked of a nil object.
+    virtual void NilObjectFailed() = 0;
+    virtual void ArrayMaxFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void ArrayMinFailed(const QString &APath, qint32 AMin) = 0;
+    virtual void IntegerMaxFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void IntegerMinFailed(const QString &APath, qint32 AMin) = 0;
+    virtual void FloatMaxFailed(const QString &APath, double AMax) = 0;
+    virtual void FloatMinFailed(const QString &APath, double AMin) = 0;
+    // A read-only field holds a value.
+    virtual void ReadonlyFailed(const QString &APath) = 0;
+    // A required field holds no value.
+    virtual void RequiredFailed(const QString &APath) = 0;
+    virtual void TextMaxLengthFailed(const QString &APath, qint32 AMax) = 0;
+    virtual void TextMinLengthFailed(const QString &APath, qint32 AMin) = 0;
+};
 
 // Element kinds of an array field, derived from the element's C++ type.
 enum class TArrayElementKind {
@@ -336,7 +361,38 @@ private:
 #define SO_FIELD(Member, ...)                                                                                          \
     SoFieldDetail::MakeField<&TSelf::Member>(QStringLiteral(#Member) __VA_OPT__(, ) __VA_ARGS__)
 
-// Read and write access to a field: Name() for reading and changing in place, SetName(v).
+// Sets an owned field: the object given is the field's from now on, the previous one is freed.
+// Taking a std::unique_ptr makes the hand-over of ownership visible at every call.
+template <class T, class U> void SetOwned(T *&AField, std::unique_ptr<U> AValue)
+{
+    T *previous = std::exchange(AField, AValue.release());
+    if (previous != AField)
+        delete previous;
+}
+
+namespace SoFieldDetail {
+template <class V> struct IsUniquePtr : std::false_type
+{
+};
+template <class U> struct IsUniquePtr<std::unique_ptr<U>> : std::true_type
+{
+};
+
+template <class M> constexpr bool IsOwnedPointer = std::is_pointer_v<M> &&std::is_class_v<std::remove_pointer_t<M>>;
+
+template <class M, class V> void AssignProperty(M &AMember, V &&AValue)
+{
+    if constexpr (IsOwnedPointer<M>) {
+        static_assert(IsUniquePtr<std::remove_cvref_t<V>>::value, "an owned field is set from a std::unique_ptr");
+        SetOwned(AMember, std::forward<V>(AValue));
+    } else {
+        AMember = std::forward<V>(AValue);
+    }
+}
+} // namespace SoFieldDetail
+
+// Read and write access to a field: Name() for reading and changing in place, SetName(v). An
+// owned object field is set from a std::unique_ptr only.
 #define SO_PROPERTY(Name, Member)                                                                                      \
     auto &Name()                                                                                                       \
     {                                                                                                                  \
@@ -348,7 +404,7 @@ private:
     }                                                                                                                  \
     template <class TValue> void Set##Name(TValue &&AValue)                                                            \
     {                                                                                                                  \
-        Member = std::forward<TValue>(AValue);                                                                         \
+        SoFieldDetail::AssignProperty(Member, std::forward<TValue>(AValue));                                           \
     }
 
 class TSerializableStream
@@ -407,6 +463,36 @@ public:
     // Copies the fields that the JSON form of ASource carries.
     virtual void Assign(const TSerializableObject *ASource);
 
+    // The value of the first field whose JSON key matches (ASCII letter case ignored) as a
+    // variant; Null when none does. Raises "Unsupported type" for arrays, objects, streams.
+    TVariant GetFieldValue(const QString &AJsonFieldName) const;
+    // The value of a property as a variant; the properties of a class are the members of its
+    // field tables (own first), named without their leading "F", letter case ignored. An array
+    // reads as one text joined by ArrayValueSeparator; a nested object goes to
+    // NullableHolderToVariant. Null when there is no such property.
+    TVariant GetPropertyValue(const QString &APropertyName) const;
+    // ACellValue := the property's object (still owned by this object) when it is a cell value.
+    bool GetPropertyCellValue(const QString &APropertyName, TSORestBaseCellValue *&ACellValue) const;
+    // An object-valued property as a variant; here none is recognised: "Unsupported value type".
+    virtual TVariant NullableHolderToVariant(const TSerializableObject *AObject) const;
+
+    // Adds AWeight times AObject's numbers to this object's (integers rounded, halves to even),
+    // skipping key fields, read-only fields and the JSON keys in AExcludedFields. AObject must
+    // be of exactly this class, else "Adding type mismatch".
+    void AddUpValues(const TSerializableObject *AObject, double AWeight, const QStringList &AExcludedFields);
+    // Divides the numbers by ADivider under the same skipping rules; integers are divided by the
+    // divider's integer part, so a divider whose integer part is 0 (or a divider of 0) raises
+    // EDivByZero before anything changes.
+    void DivideValues(double ADivider, const QStringList &AExcludedFields);
+
+    // Walks the object tree against its fields' constraints (the kinds in ACheckTypes gate the
+    // required and read-only checks). At the first failure the callback (may be nil) hears of
+    // it, APropertyName becomes the failing field's dotted path, and the answer is false. A
+    // nil object fails at once.
+    static bool ValidateRestConstraints(const TSerializableObject *AObject, QString &APropertyName,
+                                        IRestConstraintsValidatorFailCallback *AFailCallback,
+                                        TRestConstraintTypes ACheckTypes);
+
     // Frees the elements (nil ones skipped) and empties the array.
     template <class T> static void FreeObjectArray(QList<T *> &AArray)
     {
@@ -436,9 +522,10 @@ public:
     TRttiCachedField(const TFieldDescriptor *ARttiField, const QString &AJsonFieldName, const QString &ADBFieldName,
                      bool AIsKeyField);
 
-    const QString &JsonFieldName() const { return FJsonFieldName; }
+    // The key under the option JsonFieldNameCase in force now (the cache keeps every case).
+    const QString &JsonFieldName() const { return FJsonFieldNames[CaseIndex()]; }
     // The key as the JSON document holds it.
-    const std::string &JsonKey() const { return FJsonKey; }
+    const std::string &JsonKey() const { return FJsonKeys[CaseIndex()]; }
     const QString &DBFieldName() const { return FDBFieldName; }
     const TFieldDescriptor *RttiField() const { return FRttiField; }
     bool HasNoStoreAttribute() const { return FHasNoStoreAttribute; }
@@ -459,8 +546,11 @@ public:
     void *FieldAddress(const TBaseSerializableObject *AObject) const { return FRttiField->FieldAddress(AObject); }
 
 private:
-    QString FJsonFieldName;
-    std::string FJsonKey;
+    static int CaseIndex() { return JsonFieldNameCase == 1 || JsonFieldNameCase == 2 ? JsonFieldNameCase : 0; }
+
+    // The key as derived, with its first letter upper-cased, with it lower-cased.
+    QString FJsonFieldNames[3];
+    std::string FJsonKeys[3];
     QString FDBFieldName;
     const TFieldDescriptor *FRttiField;
     bool FHasNoStoreAttribute = false;
@@ -503,7 +593,7 @@ public:
     static void RegisterClass(const TClassInfo &AClass);
     // Every registered class, in registration order.
     static QList<const TClassInfo *> RegisteredClasses();
-    // Frees every cache (they are rebuilt on next use, under the options then in force).
+    // Frees every cache (they are rebuilt on next use). No option change needs it.
     static void ClearCaches();
 };
 
@@ -518,7 +608,10 @@ template <class C, class V> struct MemberPointerTraits<V C::*>
 
 // Only an enumeration with a fixed underlying type may be list-initialised from an integer.
 template <class E>
-concept HasFixedUnderlyingType = std::is_enum_v<E> && requires { E{0}; };
+concept HasFixedUnderlyingType = std::is_enum_v<E> && requires
+{
+    E{0};
+};
 
 template <class V> struct IsQList : std::false_type
 {
@@ -580,8 +673,7 @@ template <class E> constexpr TArrayElementKind ElementKind()
         static_assert(!std::is_enum_v<E> || HasFixedUnderlyingType<E>,
                       "a serialised enumeration needs a fixed underlying type (enum E : int)");
         return TArrayElementKind::Ordinal;
-    }
-    else if constexpr (std::is_same_v<E, TDateTime>)
+    } else if constexpr (std::is_same_v<E, TDateTime>)
         return TArrayElementKind::DateTime;
     else if constexpr (std::is_same_v<E, TDate>)
         return TArrayElementKind::Date;
@@ -713,8 +805,7 @@ template <class V> struct FieldTraits
                           "a serialised enumeration needs a fixed underlying type (enum E : int), so every "
                           "ordinal a server sends is a valid value");
             return rftEnumeration;
-        }
-        else if constexpr (IsQList<V>::value)
+        } else if constexpr (IsQList<V>::value)
             return rftDynArray;
         else if constexpr (std::is_same_v<V, TGUID>)
             return rftGuid;
@@ -809,3 +900,130 @@ template <auto M, class... A> TFieldDescriptor MakeField(const QString &AName, c
 }
 
 } // namespace SoFieldDetail
+
+// The field kinds without one value type reach a field visitor as one of these handles.
+struct TEnumerationFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    qint64 Ordinal() const { return Ops->GetOrdinal(Field); }
+    void SetOrdinal(qint64 AValue) const { Ops->SetOrdinal(Field, AValue); }
+};
+
+struct TArrayFieldRef
+{
+    void *Field;
+    const TArrayOps *Ops;
+};
+
+// An owned nested object.
+struct TObjectFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    TSerializableObject *Get() const { return Ops->GetObject(Field); }
+    void Set(TSerializableObject *AObject) const { Ops->SetObject(Field, AObject); }
+    const TClassInfo &DeclaredClass() const { return *Ops->DeclaredClass(); }
+};
+
+// An owned stream.
+struct TStreamFieldRef
+{
+    void *Field;
+    const TFieldOps *Ops;
+    TSerializableStream *Get() const { return Ops->GetStream(Field); }
+    void Set(TSerializableStream *AStream) const { Ops->SetStream(Field, AStream); }
+    TSerializableStream *New() const { return Ops->NewStream(); }
+};
+
+// rftUnknown and rftNullableUInt64: a field nothing reads or writes.
+struct TNoFieldRef
+{
+};
+
+template <class V> inline constexpr bool IsNullableField = SoFieldDetail::IsNullable<std::remove_cvref_t<V>>::value;
+
+namespace SoFieldDetail {
+// One of the ten plain value types (not a handle, not a nullable).
+template <class V> inline constexpr bool IsValueField = NullableDetail::IsValueType<std::remove_cvref_t<V>>;
+} // namespace SoFieldDetail
+
+// The one place that turns a field's kind into its C++ type: calls AVisitor with the field at
+// AField as qint32&, qint64&, QString&, double&, Currency&, TDateTime&, TDate&, TTime&, bool&,
+// TGUID& or VMNullable<X>&, or with one of the handles above (as an lvalue too), and answers
+// what it answers.
+template <class TVisitor>
+decltype(auto) VisitValue(TRttiFieldType AKind, void *AField, const TFieldOps *AOps, TVisitor &&AVisitor)
+{
+    switch (AKind) {
+    case rftInteger:
+        return AVisitor(*static_cast<qint32 *>(AField));
+    case rftInt64:
+        return AVisitor(*static_cast<qint64 *>(AField));
+    case rftString:
+        return AVisitor(*static_cast<QString *>(AField));
+    case rftFloat:
+        return AVisitor(*static_cast<double *>(AField));
+    case rftCurrency:
+        return AVisitor(*static_cast<Currency *>(AField));
+    case rftDateTime:
+        return AVisitor(*static_cast<TDateTime *>(AField));
+    case rftDate:
+        return AVisitor(*static_cast<TDate *>(AField));
+    case rftTime:
+        return AVisitor(*static_cast<TTime *>(AField));
+    case rftBoolean:
+        return AVisitor(*static_cast<bool *>(AField));
+    case rftGuid:
+        return AVisitor(*static_cast<TGUID *>(AField));
+    case rftEnumeration: {
+        TEnumerationFieldRef ref{AField, AOps};
+        return AVisitor(ref);
+    }
+    case rftDynArray: {
+        TArrayFieldRef ref{AField, AOps->Array};
+        return AVisitor(ref);
+    }
+    case rftClass: {
+        TObjectFieldRef ref{AField, AOps};
+        return AVisitor(ref);
+    }
+    case rftSerializableStream: {
+        TStreamFieldRef ref{AField, AOps};
+        return AVisitor(ref);
+    }
+    case rftNullableString:
+        return AVisitor(*static_cast<VMNullable<QString> *>(AField));
+    case rftNullableInt64:
+        return AVisitor(*static_cast<VMNullable<qint64> *>(AField));
+    case rftNullableInteger:
+        return AVisitor(*static_cast<VMNullable<qint32> *>(AField));
+    case rftNullableDouble:
+        return AVisitor(*static_cast<VMNullable<double> *>(AField));
+    case rftNullableCurrency:
+        return AVisitor(*static_cast<VMNullable<Currency> *>(AField));
+    case rftNullableGuid:
+        return AVisitor(*static_cast<VMNullable<TGUID> *>(AField));
+    case rftNullableDateTime:
+        return AVisitor(*static_cast<VMNullable<TDateTime> *>(AField));
+    case rftNullableDate:
+        return AVisitor(*static_cast<VMNullable<TDate> *>(AField));
+    case rftNullableTime:
+        return AVisitor(*static_cast<VMNullable<TTime> *>(AField));
+    case rftNullableBoolean:
+        return AVisitor(*static_cast<VMNullable<bool> *>(AField));
+    case rftNullableUInt64:
+    case rftUnknown:
+        break;
+    }
+    TNoFieldRef none;
+    return AVisitor(none);
+}
+
+// VisitValue for a cached field of AObject.
+template <class TVisitor>
+decltype(auto) VisitField(const TRttiCachedField &AField, const TBaseSerializableObject *AObject, TVisitor &&AVisitor)
+{
+    return VisitValue(AField.ValueType(), AField.FieldAddress(AObject), AField.RttiField()->Ops,
+                      std::forward<TVisitor>(AVisitor));
+}

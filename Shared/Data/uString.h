@@ -1,5 +1,7 @@
 #pragma once
 
+// The text of a new GUID.
+
 #include <QString>
 
 // The text of a newly created GUID in registry form without braces, upper-case hex digits:

@@ -33,19 +33,6 @@ QString ReplaceNoCase(QString AText, const QString &AWhat, const QString &AWith)
     return AText.replace(AWhat, AWith, Qt::CaseInsensitive);
 }
 
-QString ExceptionText(std::exception_ptr AError)
-{
-    try {
-        std::rethrow_exception(AError);
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 // The unsuccessful result of a request that produced no usable reply: the transfer never
 // started, or its body could not be decoded. Like a transport failure it reads status 0.
 class TRestFailureResult : public IRestResult
@@ -72,6 +59,42 @@ private:
     QBuffer FContentStream;
     bool FErrorHandled = false;
 };
+
+// The request of the action's type on the connection: a POST sends the file ContentFile or
+// the body, PUT and PATCH the body, the other methods none. A type without a method sends
+// nothing and answers no response.
+IHTTPResponse SendRequest(TvmHTTPClient &AConnection, TRestAction &AAction, const std::function<QIODevice *()> &ABody,
+                          const TNetHeaders &AHeaders)
+{
+    const QString url = AAction.URL();
+    switch (AAction.RestActionType()) {
+    case ratGet:
+    case ratGetASync:
+        return AConnection.Get(url, AHeaders);
+    case ratPost:
+    case ratPostASync:
+        return AAction.SendsContentFile() ? AConnection.Post(url, AAction.ContentFile(), AHeaders)
+                                          : AConnection.Post(url, ABody(), AHeaders);
+    case ratDelete:
+    case ratDeleteASync:
+        return AConnection.Delete(url, AHeaders);
+    case ratPut:
+    case ratPutASync:
+        return AConnection.Put(url, ABody(), AHeaders);
+    case ratHead:
+    case ratHeadASync:
+        return AConnection.Head(url, AHeaders);
+    case ratPatch:
+    case ratPatchASync:
+        return AConnection.Patch(url, ABody(), AHeaders);
+    case ratOptions:
+    case ratOptionsASync:
+        return AConnection.Options(url, AHeaders);
+    case ratUnknown:
+        break;
+    }
+    return nullptr;
+}
 
 // "Unable to connect to server.", with the transport's own account of the failure if any.
 IRestResultPtr NoResponseResult(const TTransportError &AError = {})
@@ -142,167 +165,13 @@ QString EncodeQueryComponent(const QString &AText)
     return QString::fromLatin1(QUrl::toPercentEncoding(AText));
 }
 
-TRestAction::TRestAction(IRestActionManager *ARestActionManager) : FRestActionManager(ARestActionManager)
-{
-    FAuthenticationMode = FRestActionManager->GetAuthenticationMode();
-    FClientID = FRestActionManager->GetClientID();
-    FDeviceID = FRestActionManager->GetDeviceID();
-    FOAuth2TokenURI = FRestActionManager->GetOAuth2TokenURI();
-    FUsername = FRestActionManager->GetUsername();
-    FPassword = FRestActionManager->GetPassword();
-    FProto = FRestActionManager->GetProto();
-    FServer = FRestActionManager->GetServer();
-    FPort = FRestActionManager->GetPort();
-    FAccept = FRestActionManager->GetAccept();
-    FAcceptLanguage = FRestActionManager->GetAcceptLanguage();
-    FLanguageID = FRestActionManager->GetLanguageID();
-    FRestRootURI = FRestActionManager->GetRestRootURI();
-    FRestVersion = FRestActionManager->GetRestVersion();
-    FActiveDatabaseID = FRestActionManager->GetActiveDatabaseID();
-    FActiveHerdID = FRestActionManager->GetActiveHerdID();
-}
+TRestAction::TRestAction(IRestActionManager *ARestActionManager)
+    : FSettings(ARestActionManager->GetConnectionSettings()), FRestActionManager(ARestActionManager)
+{}
 
 TRestAction::~TRestAction()
 {
     FinalizeConstArray(FArgs);
-}
-
-TRestAction *TRestAction::SetAuthenticationMode(TAuthenticationMode AValue)
-{
-    FAuthenticationMode = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetOAuth2TokenURI(const QString &AValue)
-{
-    FOAuth2TokenURI = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetClientID(const QString &AValue)
-{
-    FClientID = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetDeviceID(const QString &AValue)
-{
-    FDeviceID = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetUsername(const QString &AValue)
-{
-    FUsername = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetPassword(const QString &AValue)
-{
-    FPassword = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetProto(const QString &AValue)
-{
-    FProto = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetServer(const QString &AValue)
-{
-    FServer = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetPort(int AValue)
-{
-    FPort = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetAccept(const QString &AValue)
-{
-    FAccept = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetAcceptLanguage(const QString &AValue)
-{
-    FAcceptLanguage = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetRestRootURI(const QString &AValue)
-{
-    FRestRootURI = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetRestVersion(const QString &AValue)
-{
-    FRestVersion = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetLanguageID(int AValue)
-{
-    FLanguageID = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetSourceID(int AValue)
-{
-    FSourceID = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetContentType(const QString &AValue)
-{
-    FContentType = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetResultProc(const TRestResultProc &AValue)
-{
-    FResultProc = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetAbortProc(const TRestResultProc &AValue)
-{
-    FAbortProc = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetProgressProc(const TProgressProc &AValue)
-{
-    FProgressProc = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetSendProgressProc(const TProgressProc &AValue)
-{
-    FSendProgressProc = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetShowProgressOnBusyController(bool AValue)
-{
-    FShowProgressOnBusyController = AValue;
-    return this;
-}
-
-TRestAction *TRestAction::SetQueryParams(const TStandardQueryParams &AStandardQueryParams)
-{
-    FStandardQueryParams = AStandardQueryParams;
-    return this;
-}
-
-TRestAction *TRestAction::SetQueryParams(const TQueryParamsProc &AQueryParamsProc)
-{
-    FQueryParamsProc = AQueryParamsProc;
-    return this;
 }
 
 TRestAction *TRestAction::SetCaller(QObject *ACaller)
@@ -315,8 +184,8 @@ TRestAction *TRestAction::SetCaller(QObject *ACaller)
 TRestAction *TRestAction::SetRestURI(const QString &ARestURI)
 {
     FRestURI = ARestURI;
-    if (!FRestRootURI.isEmpty() && FRestURI.startsWith(FRestRootURI, Qt::CaseSensitive))
-        FRestURI.remove(0, FRestRootURI.size());
+    if (!FSettings.RestRootURI.isEmpty() && FRestURI.startsWith(FSettings.RestRootURI, Qt::CaseSensitive))
+        FRestURI.remove(0, FSettings.RestRootURI.size());
     return this;
 }
 
@@ -332,11 +201,11 @@ TRestAction *TRestAction::SetURI(const QString &AURI)
     const QUrl url(AURI, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         throw EConvertError(QStringLiteral("Invalid URL: \"%1\"").arg(AURI));
-    FProto = url.scheme() + QStringLiteral("://");
-    FServer = url.host();
+    FSettings.Proto = url.scheme() + QStringLiteral("://");
+    FSettings.Server = url.host();
     const int defaultPort = url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    FPort = url.port(defaultPort);
-    FRestRootURI.clear();
+    FSettings.Port = url.port(defaultPort);
+    FSettings.RestRootURI.clear();
     return SetRestURI(url.path(QUrl::FullyEncoded));
 }
 
@@ -417,9 +286,9 @@ bool TRestAction::SendsContentFile() const
 
 QString TRestAction::URL() const
 {
-    const QString portText = FPort == 80 ? QString() : QLatin1Char(':') + QString::number(FPort);
-    QString path = FormatURIPart(FRestRootURI, true, false) + FormatURIPart(FRestVersion, true, false) +
-                   FormatURIPart(FRestURI, true, false);
+    const QString portText = FSettings.Port == 80 ? QString() : QLatin1Char(':') + QString::number(FSettings.Port);
+    QString path = FormatURIPart(FSettings.RestRootURI, true, false) +
+                   FormatURIPart(FSettings.RestVersion, true, false) + FormatURIPart(FRestURI, true, false);
 
     // Most paths carry no placeholder; searching them for one would cost every request.
     if (path.contains(QLatin1Char('<'))) {
@@ -432,12 +301,12 @@ QString TRestAction::URL() const
     }
 
     IQueryParams params;
-    if (FLanguageID > 0)
-        params.Add(QStringLiteral("language"), QString::number(FLanguageID));
+    if (FSettings.LanguageID > 0)
+        params.Add(QStringLiteral("language"), QString::number(FSettings.LanguageID));
     if (FSourceID > 0)
         params.Add(QStringLiteral("sourceid"), QString::number(FSourceID));
-    if (!FDeviceID.isEmpty())
-        params.Add(QStringLiteral("deviceid"), FDeviceID);
+    if (!FSettings.DeviceID.isEmpty())
+        params.Add(QStringLiteral("deviceid"), FSettings.DeviceID);
     if (FStandardQueryParams.count(sqpActiveOnly))
         params.Add(QStringLiteral("activeonly"), QStringLiteral("activeonly"));
     if (FQueryParamsProc)
@@ -446,7 +315,8 @@ QString TRestAction::URL() const
     // The format routine sees the path only; the query is encoded instead, so a "%" in a
     // value can neither break the format nor smuggle in a directive.
     // Without a directive the format routine would only copy the path.
-    QString url = FProto + FServer + portText + (path.contains(QLatin1Char('%')) ? Format(path, FArgs) : path);
+    QString url =
+        FSettings.Proto + FSettings.Server + portText + (path.contains(QLatin1Char('%')) ? Format(path, FArgs) : path);
     if (params.Count() > 0) {
         url += url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?');
         QStringList items;
@@ -464,7 +334,7 @@ void TRestAction::HideBusy()
         if (FBusyManager)
             FBusyManager->HideBusy();
     } catch (...) {
-        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        qWarning("Busy indicator: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
     }
 }
 
@@ -476,7 +346,8 @@ bool TRestAction::Run(TRestActionType AType, IRestResultPtr &ARestResult)
             return false;
         FRestActionType = AType;
         ARestResult = FRestActionManager->ExecuteAction(this);
-        if (attempt == 0 && FAuthenticationMode == amOAuth2 && ARestResult && ARestResult->GetHTTPStatus() == 401) {
+        if (attempt == 0 && FSettings.AuthenticationMode == amOAuth2 && ARestResult &&
+            ARestResult->GetHTTPStatus() == 401) {
             FRestActionManager->ClearCredentials();
             continue;
         }
@@ -484,7 +355,7 @@ bool TRestAction::Run(TRestActionType AType, IRestResultPtr &ARestResult)
     }
 }
 
-void TRestAction::SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult)
+void TRestAction::SyncVerb(const TRestVerb &AVerb, IRestResultPtr &ARestResult)
 {
     // Every road, the failed authentication and an exception included, hides and releases.
     TFinally release([this] {
@@ -492,17 +363,17 @@ void TRestAction::SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult)
         delete this;
     });
     ARestResult.reset();
-    Run(AType, ARestResult);
+    Run(AVerb.Sync, ARestResult);
 }
 
-void TRestAction::SyncVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure)
+void TRestAction::SyncVerb(const TRestVerb &AVerb, const TRestResultProc &ARestProc)
 {
     TFinally release([this] {
         HideBusy();
         delete this;
     });
     IRestResultPtr result;
-    if ((!Run(AType, result) && !AInvokeOnAuthFailure) || Orphaned())
+    if ((!Run(AVerb.Sync, result) && !AVerb.SyncReportsAuthFailure) || Orphaned())
         return;
     if (!result)
         result = NoResponseResult();
@@ -518,8 +389,7 @@ void TRestActionHandle::Abort() const
         (*action)->FRestActionManager->AbortAction(*action);
 }
 
-TRestActionHandle TRestAction::QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc,
-                                          bool AInvokeOnAuthFailure)
+TRestActionHandle TRestAction::QueuedVerb(const TRestVerb &AVerb, const TRestResultProc &ARestProc)
 {
     IRestResultPtr tokenResult;
     bool authenticated = false;
@@ -532,7 +402,7 @@ TRestActionHandle TRestAction::QueuedVerb(TRestActionType AType, const TRestResu
     }
     if (authenticated) {
         FResultProc = ARestProc;
-        FRestActionType = AType;
+        FRestActionType = AVerb.Queued;
         FSelf = std::make_shared<TRestAction *const>(this);
         // Made before the pump runs: a request that fails to start ends before this returns.
         TRestActionHandle handle(FSelf);
@@ -543,115 +413,9 @@ TRestActionHandle TRestAction::QueuedVerb(TRestActionType AType, const TRestResu
         HideBusy();
         delete this;
     });
-    if (AInvokeOnAuthFailure && ARestProc && !Orphaned())
+    if (AVerb.QueuedReportsAuthFailure && ARestProc && !Orphaned())
         ARestProc(NoResponseResult());
     return {};
-}
-
-void TRestAction::Get(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratGet, ARestResult);
-}
-
-void TRestAction::Get(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratGet, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::GetASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratGetASync, ARestProc, false);
-}
-
-void TRestAction::Post(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratPost, ARestResult);
-}
-
-void TRestAction::Post(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratPost, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::PostASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratPostASync, ARestProc, true);
-}
-
-void TRestAction::Delete(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratDelete, ARestResult);
-}
-
-void TRestAction::Delete(const TRestResultProc &ARestProc)
-{
-    // The one result-procedure verb that also reports a failed authentication.
-    SyncVerb(ratDelete, ARestProc, true);
-}
-
-TRestActionHandle TRestAction::DeleteASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratDeleteASync, ARestProc, false);
-}
-
-void TRestAction::Put(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratPut, ARestResult);
-}
-
-void TRestAction::Put(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratPut, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::PutASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratPutASync, ARestProc, true);
-}
-
-void TRestAction::Head(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratHead, ARestResult);
-}
-
-void TRestAction::Head(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratHead, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::HeadASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratHeadASync, ARestProc, true);
-}
-
-void TRestAction::Patch(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratPatch, ARestResult);
-}
-
-void TRestAction::Patch(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratPatch, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::PatchASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratPatchASync, ARestProc, true);
-}
-
-void TRestAction::Options(IRestResultPtr &ARestResult)
-{
-    SyncVerb(ratOptions, ARestResult);
-}
-
-void TRestAction::Options(const TRestResultProc &ARestProc)
-{
-    SyncVerb(ratOptions, ARestProc, false);
-}
-
-TRestActionHandle TRestAction::OptionsASync(const TRestResultProc &ARestProc)
-{
-    return QueuedVerb(ratOptionsASync, ARestProc, true);
 }
 
 TBaseRestActionManager::TBaseRestActionManager()
@@ -703,8 +467,8 @@ void TBaseRestActionManager::ClearCredentials()
     FOAuth2AccessToken.clear();
     FOAuth2ExpireDateTime = QDateTime();
     FOAuth2RefreshToken.clear();
-    FUsername.clear();
-    FPassword.clear();
+    FSettings.Username.clear();
+    FSettings.Password.clear();
     FBasicUsername.clear();
     FBasicPassword.clear();
     FBasicHeaderValue = QString();
@@ -733,6 +497,27 @@ TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAct
     } else if (AAction->AuthenticationMode() == amOAuth2 && !FOAuth2AccessToken.isEmpty())
         headers.append({QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FOAuth2AccessToken});
     return headers;
+}
+
+void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQueued)
+{
+    AConnection->SetAsynchronous(AQueued);
+    // A synchronous run takes the response from the verb itself.
+    AConnection->OnRequestCompleted = nullptr;
+    if (AQueued)
+        AConnection->OnRequestCompleted = [this](TvmHTTPClient *ASender, const IHTTPResponse &AResponse) {
+            HTTPClientRequestCompleted(ASender, AResponse);
+        };
+    AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
+                                        bool &AAbort) {
+        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+    };
+    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
+        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
+    };
+    AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
+        HTTPClientRequestError(ASender, AError);
+    };
 }
 
 void TBaseRestActionManager::PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction)
@@ -766,7 +551,7 @@ IRestResultPtr TBaseRestActionManager::LoadResult(const THTTPResponse *AResponse
     try {
         result->LoadFromResponse(AResponse);
     } catch (...) {
-        return std::make_shared<TRestFailureResult>(ExceptionText(std::current_exception()));
+        return std::make_shared<TRestFailureResult>(ExceptionMessage(std::current_exception()));
     }
     return result;
 }
@@ -782,49 +567,12 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
     TvmHTTPClient *connection = TakeConnection();
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });
 
-    connection->SetAsynchronous(false);
-    connection->OnRequestCompleted = nullptr;
-    connection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
-                                       bool &AAbort) {
-        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
-    };
-    connection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
-        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
-    };
-    connection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
-        HTTPClientRequestError(ASender, AError);
-    };
+    InstallHandlers(connection, false);
     const auto headers = AuthorizationHeaders(AAction);
     PrepareConnection(connection, AAction);
 
-    const QString url = AAction->URL();
-    IHTTPResponse response;
-    switch (AAction->RestActionType()) {
-    case ratGet:
-        response = connection->Get(url, headers);
-        break;
-    case ratPost:
-        response = AAction->SendsContentFile() ? connection->Post(url, AAction->ContentFile(), headers)
-                                               : connection->Post(url, &source, headers);
-        break;
-    case ratDelete:
-        response = connection->Delete(url, headers);
-        break;
-    case ratPut:
-        response = connection->Put(url, &source, headers);
-        break;
-    case ratHead:
-        response = connection->Head(url, headers);
-        break;
-    case ratPatch:
-        response = connection->Patch(url, &source, headers);
-        break;
-    case ratOptions:
-        response = connection->Options(url, headers);
-        break;
-    default:
-        break;
-    }
+    const IHTTPResponse response = SendRequest(
+        *connection, *AAction, [&source] { return &source; }, headers);
 
     IRestResultPtr result = response ? LoadResult(response.get()) : NoResponseResult(AAction->LastError());
     if (response && response->StatusCode == 500)
@@ -871,7 +619,7 @@ void TBaseRestActionManager::ProcessActionQueue()
             StartAction(action, connection);
         } catch (...) {
             // The request never started: it ends here like a failed transfer.
-            action->SetLastErrorMessage(ExceptionText(std::current_exception()));
+            action->SetLastErrorMessage(ExceptionMessage(std::current_exception()));
             FinishQueued(connection, action, std::make_shared<TRestFailureResult>(action->LastErrorMessage()));
         }
     }
@@ -880,53 +628,15 @@ void TBaseRestActionManager::ProcessActionQueue()
 void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AConnection)
 {
     AAction->SetHttpCli(AConnection);
-    AConnection->OnRequestCompleted = [this](TvmHTTPClient *ASender, const IHTTPResponse &AResponse) {
-        HTTPClientRequestCompleted(ASender, AResponse);
-    };
-    AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
-                                        bool &AAbort) {
-        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
-    };
-    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
-        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
-    };
-    AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
-        HTTPClientRequestError(ASender, AError);
-    };
+    InstallHandlers(AConnection, true);
     PrepareConnection(AConnection, AAction);
     const auto headers = AuthorizationHeaders(AAction);
-    AConnection->SetAsynchronous(true);
-    const QString url = AAction->URL();
+    if (AAction->RestActionType() == ratUnknown || AAction->RestActionType() % 2 != 0)
+        throw EConvertError(QStringLiteral("Not a queued request type: %1").arg(AAction->RestActionType()));
     // The connection may report a failure at once through the error handler, which ends
     // the action: nothing here touches it after the verb.
-    switch (AAction->RestActionType()) {
-    case ratGetASync:
-        AConnection->Get(url, headers);
-        break;
-    case ratPostASync:
-        if (AAction->SendsContentFile())
-            AConnection->Post(url, AAction->ContentFile(), headers);
-        else
-            AConnection->Post(url, AAction->SendBuffer(), headers);
-        break;
-    case ratDeleteASync:
-        AConnection->Delete(url, headers);
-        break;
-    case ratPutASync:
-        AConnection->Put(url, AAction->SendBuffer(), headers);
-        break;
-    case ratHeadASync:
-        AConnection->Head(url, headers);
-        break;
-    case ratPatchASync:
-        AConnection->Patch(url, AAction->SendBuffer(), headers);
-        break;
-    case ratOptionsASync:
-        AConnection->Options(url, headers);
-        break;
-    default:
-        throw EConvertError(QStringLiteral("Not a queued request type: %1").arg(AAction->RestActionType()));
-    }
+    SendRequest(
+        *AConnection, *AAction, [AAction] { return AAction->SendBuffer(); }, headers);
 }
 
 void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction,
@@ -941,7 +651,7 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
             if (AAction->ResultProc())
                 AAction->ResultProc()(ARestResult);
         } catch (...) {
-            qWarning("Result procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Result procedure: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
         try {
             if (!ARestResult->GetSuccessful() && !ARestResult->GetErrorHandled()) {
@@ -949,7 +659,7 @@ void TBaseRestActionManager::FinishQueued(TvmHTTPClient *AConnection, TRestActio
                     HandleServerError(ARestResult);
             }
         } catch (...) {
-            qWarning("Server error: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Server error: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
     }
     ReleaseConnection(AConnection);
@@ -971,7 +681,7 @@ void TBaseRestActionManager::HTTPClientRequestCompleted(TvmHTTPClient *ASender, 
             IRestResultPtr tokenResult;
             again = EnsureAuthenticated(action, tokenResult);
         } catch (...) {
-            qWarning("Token request: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+            qWarning("Token request: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
         }
         ReleaseConnection(ASender);
         if (again) {
@@ -1034,7 +744,7 @@ void TBaseRestActionManager::HTTPClientSendData(const void *ASender, qint64 ACon
         if (action->SendProgressProc() && !action->Orphaned())
             action->SendProgressProc()(ASentCount, AContentLength);
     } catch (...) {
-        qWarning("Send progress procedure: %s", qUtf8Printable(ExceptionText(std::current_exception())));
+        qWarning("Send progress procedure: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
     }
 }
 
@@ -1100,9 +810,9 @@ bool TBaseRestActionManager::RequestOAuth2Token(TRestAction *AAction, IRestResul
             target.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0)
             return false;
         AAction->SetURI(redirect);
-        FProto = AAction->Proto();
-        FServer = AAction->Server();
-        FPort = AAction->Port();
+        FSettings.Proto = AAction->Proto();
+        FSettings.Server = AAction->Server();
+        FSettings.Port = AAction->Port();
         FOAuth2AccessToken = reply->AccessToken().GetValueOrDefault();
         FOAuth2RefreshToken = reply->RefreshToken().GetValueOrDefault();
         const qint32 seconds = reply->ExpiresIn().GetValueOrDefault(0);

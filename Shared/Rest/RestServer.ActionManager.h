@@ -1,5 +1,7 @@
 #pragma once
 
+// The REST client: request objects, the action manager with its pool, queue, authorisation and routing.
+
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.Objects.h"
@@ -117,6 +119,49 @@ QString FormatURIPart(const QString &AText, bool ALeadingSlash, bool ATrailingSl
 QString EncodeFormValue(const QString &AText);
 QString EncodeQueryComponent(const QString &AText);
 
+// The connection settings the manager keeps and every new request copies once.
+struct TRestConnectionSettings
+{
+    TAuthenticationMode AuthenticationMode = amBasic;
+    QString OAuth2TokenURI;
+    QString ClientID;
+    QString DeviceID;
+    QString Username;
+    QString Password;
+    // Scheme with "://".
+    QString Proto;
+    QString Server;
+    int Port = 0;
+    QString Accept;
+    QString AcceptLanguage;
+    QString RestRootURI;
+    QString RestVersion;
+    int LanguageID = 0;
+    // The request's copies of the two ids are kept, but its URL reads the manager's.
+    TNullableInt64 ActiveDatabaseID;
+    TNullableInt64 ActiveHerdID;
+};
+
+// One HTTP method: its request types, and whether its result procedure hears of a failed
+// authentication (invoked with the token request's or the "Unable to connect to server."
+// result) in the synchronous and in the queued form. Elsewhere the procedure is not invoked.
+struct TRestVerb
+{
+    TRestActionType Sync;
+    TRestActionType Queued;
+    bool SyncReportsAuthFailure;
+    bool QueuedReportsAuthFailure;
+};
+
+inline constexpr TRestVerb KGetVerb{ratGet, ratGetASync, false, false};
+inline constexpr TRestVerb KPostVerb{ratPost, ratPostASync, false, true};
+// The one synchronous form that reports a failed authentication.
+inline constexpr TRestVerb KDeleteVerb{ratDelete, ratDeleteASync, true, false};
+inline constexpr TRestVerb KPutVerb{ratPut, ratPutASync, false, true};
+inline constexpr TRestVerb KHeadVerb{ratHead, ratHeadASync, false, true};
+inline constexpr TRestVerb KPatchVerb{ratPatch, ratPatchASync, false, true};
+inline constexpr TRestVerb KOptionsVerb{ratOptions, ratOptionsASync, false, true};
+
 // A one-shot request: configured by fluent setters, ended by one verb, then owned by the
 // REST layer (the verb or the manager deletes it). Main thread only.
 class TRestAction
@@ -128,30 +173,33 @@ public:
     TRestAction &operator=(const TRestAction &) = delete;
     friend class TRestActionHandle;
 
-    TRestAction *SetAuthenticationMode(TAuthenticationMode AValue);
-    TRestAction *SetOAuth2TokenURI(const QString &AValue);
-    TRestAction *SetClientID(const QString &AValue);
-    TRestAction *SetDeviceID(const QString &AValue);
-    TRestAction *SetUsername(const QString &AValue);
-    TRestAction *SetPassword(const QString &AValue);
-    TRestAction *SetProto(const QString &AValue);
-    TRestAction *SetServer(const QString &AValue);
-    TRestAction *SetPort(int AValue);
-    TRestAction *SetAccept(const QString &AValue);
-    TRestAction *SetAcceptLanguage(const QString &AValue);
-    TRestAction *SetRestRootURI(const QString &AValue);
-    TRestAction *SetRestVersion(const QString &AValue);
-    TRestAction *SetLanguageID(int AValue);
-    TRestAction *SetSourceID(int AValue);
-    TRestAction *SetContentType(const QString &AValue);
-    TRestAction *SetResultProc(const TRestResultProc &AValue);
-    TRestAction *SetAbortProc(const TRestResultProc &AValue);
-    TRestAction *SetProgressProc(const TProgressProc &AValue);
+    TRestAction *SetAuthenticationMode(TAuthenticationMode AValue)
+    {
+        return Store(FSettings.AuthenticationMode, AValue);
+    }
+    TRestAction *SetOAuth2TokenURI(const QString &AValue) { return Store(FSettings.OAuth2TokenURI, AValue); }
+    TRestAction *SetClientID(const QString &AValue) { return Store(FSettings.ClientID, AValue); }
+    TRestAction *SetDeviceID(const QString &AValue) { return Store(FSettings.DeviceID, AValue); }
+    TRestAction *SetUsername(const QString &AValue) { return Store(FSettings.Username, AValue); }
+    TRestAction *SetPassword(const QString &AValue) { return Store(FSettings.Password, AValue); }
+    TRestAction *SetProto(const QString &AValue) { return Store(FSettings.Proto, AValue); }
+    TRestAction *SetServer(const QString &AValue) { return Store(FSettings.Server, AValue); }
+    TRestAction *SetPort(int AValue) { return Store(FSettings.Port, AValue); }
+    TRestAction *SetAccept(const QString &AValue) { return Store(FSettings.Accept, AValue); }
+    TRestAction *SetAcceptLanguage(const QString &AValue) { return Store(FSettings.AcceptLanguage, AValue); }
+    TRestAction *SetRestRootURI(const QString &AValue) { return Store(FSettings.RestRootURI, AValue); }
+    TRestAction *SetRestVersion(const QString &AValue) { return Store(FSettings.RestVersion, AValue); }
+    TRestAction *SetLanguageID(int AValue) { return Store(FSettings.LanguageID, AValue); }
+    TRestAction *SetSourceID(int AValue) { return Store(FSourceID, AValue); }
+    TRestAction *SetContentType(const QString &AValue) { return Store(FContentType, AValue); }
+    TRestAction *SetResultProc(const TRestResultProc &AValue) { return Store(FResultProc, AValue); }
+    TRestAction *SetAbortProc(const TRestResultProc &AValue) { return Store(FAbortProc, AValue); }
+    TRestAction *SetProgressProc(const TProgressProc &AValue) { return Store(FProgressProc, AValue); }
     // Called with the bytes of the body sent so far and the body's length while it goes out.
-    TRestAction *SetSendProgressProc(const TProgressProc &AValue);
-    TRestAction *SetShowProgressOnBusyController(bool AValue);
-    TRestAction *SetQueryParams(const TStandardQueryParams &AStandardQueryParams);
-    TRestAction *SetQueryParams(const TQueryParamsProc &AQueryParamsProc);
+    TRestAction *SetSendProgressProc(const TProgressProc &AValue) { return Store(FSendProgressProc, AValue); }
+    TRestAction *SetShowProgressOnBusyController(bool AValue) { return Store(FShowProgressOnBusyController, AValue); }
+    TRestAction *SetQueryParams(const TStandardQueryParams &AValue) { return Store(FStandardQueryParams, AValue); }
+    TRestAction *SetQueryParams(const TQueryParamsProc &AValue) { return Store(FQueryParamsProc, AValue); }
     // The object that waits for the reply (a form). Once it is destroyed none of the
     // request's procedures (result, progress, error routing) runs; the request still ends
     // as usual: busy indicator hidden, connection returned, queue pumped.
@@ -175,46 +223,48 @@ public:
     void Abort() { FAborted = true; }
 
     // Synchronous verbs release the action before they return (also by an exception);
-    // queued verbs answer a handle on the request, finished at once when authentication failed.
-    void Get(IRestResultPtr &ARestResult);
-    void Get(const TRestResultProc &ARestProc);
-    TRestActionHandle GetASync(const TRestResultProc &ARestProc);
-    void Post(IRestResultPtr &ARestResult);
-    void Post(const TRestResultProc &ARestProc);
-    TRestActionHandle PostASync(const TRestResultProc &ARestProc);
-    void Delete(IRestResultPtr &ARestResult);
-    void Delete(const TRestResultProc &ARestProc);
-    TRestActionHandle DeleteASync(const TRestResultProc &ARestProc);
-    void Put(IRestResultPtr &ARestResult);
-    void Put(const TRestResultProc &ARestProc);
-    TRestActionHandle PutASync(const TRestResultProc &ARestProc);
-    void Head(IRestResultPtr &ARestResult);
-    void Head(const TRestResultProc &ARestProc);
-    TRestActionHandle HeadASync(const TRestResultProc &ARestProc);
-    void Patch(IRestResultPtr &ARestResult);
-    void Patch(const TRestResultProc &ARestProc);
-    TRestActionHandle PatchASync(const TRestResultProc &ARestProc);
-    void Options(IRestResultPtr &ARestResult);
-    void Options(const TRestResultProc &ARestProc);
-    TRestActionHandle OptionsASync(const TRestResultProc &ARestProc);
+    // queued verbs answer a handle on the request, finished at once when authentication
+    // failed. Which forms report a failed authentication: the TRestVerb constants above.
+    void Get(IRestResultPtr &ARestResult) { SyncVerb(KGetVerb, ARestResult); }
+    void Get(const TRestResultProc &ARestProc) { SyncVerb(KGetVerb, ARestProc); }
+    TRestActionHandle GetASync(const TRestResultProc &ARestProc) { return QueuedVerb(KGetVerb, ARestProc); }
+    void Post(IRestResultPtr &ARestResult) { SyncVerb(KPostVerb, ARestResult); }
+    void Post(const TRestResultProc &ARestProc) { SyncVerb(KPostVerb, ARestProc); }
+    TRestActionHandle PostASync(const TRestResultProc &ARestProc) { return QueuedVerb(KPostVerb, ARestProc); }
+    void Delete(IRestResultPtr &ARestResult) { SyncVerb(KDeleteVerb, ARestResult); }
+    void Delete(const TRestResultProc &ARestProc) { SyncVerb(KDeleteVerb, ARestProc); }
+    TRestActionHandle DeleteASync(const TRestResultProc &ARestProc) { return QueuedVerb(KDeleteVerb, ARestProc); }
+    void Put(IRestResultPtr &ARestResult) { SyncVerb(KPutVerb, ARestResult); }
+    void Put(const TRestResultProc &ARestProc) { SyncVerb(KPutVerb, ARestProc); }
+    TRestActionHandle PutASync(const TRestResultProc &ARestProc) { return QueuedVerb(KPutVerb, ARestProc); }
+    void Head(IRestResultPtr &ARestResult) { SyncVerb(KHeadVerb, ARestResult); }
+    void Head(const TRestResultProc &ARestProc) { SyncVerb(KHeadVerb, ARestProc); }
+    TRestActionHandle HeadASync(const TRestResultProc &ARestProc) { return QueuedVerb(KHeadVerb, ARestProc); }
+    void Patch(IRestResultPtr &ARestResult) { SyncVerb(KPatchVerb, ARestResult); }
+    void Patch(const TRestResultProc &ARestProc) { SyncVerb(KPatchVerb, ARestProc); }
+    TRestActionHandle PatchASync(const TRestResultProc &ARestProc) { return QueuedVerb(KPatchVerb, ARestProc); }
+    void Options(IRestResultPtr &ARestResult) { SyncVerb(KOptionsVerb, ARestResult); }
+    void Options(const TRestResultProc &ARestProc) { SyncVerb(KOptionsVerb, ARestProc); }
+    TRestActionHandle OptionsASync(const TRestResultProc &ARestProc) { return QueuedVerb(KOptionsVerb, ARestProc); }
 
     QString URL() const;
 
-    TAuthenticationMode AuthenticationMode() const { return FAuthenticationMode; }
-    const QString &OAuth2TokenURI() const { return FOAuth2TokenURI; }
-    const QString &ClientID() const { return FClientID; }
-    const QString &DeviceID() const { return FDeviceID; }
-    const QString &Username() const { return FUsername; }
-    const QString &Password() const { return FPassword; }
-    const QString &Proto() const { return FProto; }
-    const QString &Server() const { return FServer; }
-    int Port() const { return FPort; }
-    const QString &Accept() const { return FAccept; }
-    const QString &AcceptLanguage() const { return FAcceptLanguage; }
-    const QString &RestRootURI() const { return FRestRootURI; }
-    const QString &RestVersion() const { return FRestVersion; }
+    const TRestConnectionSettings &Settings() const { return FSettings; }
+    TAuthenticationMode AuthenticationMode() const { return FSettings.AuthenticationMode; }
+    const QString &OAuth2TokenURI() const { return FSettings.OAuth2TokenURI; }
+    const QString &ClientID() const { return FSettings.ClientID; }
+    const QString &DeviceID() const { return FSettings.DeviceID; }
+    const QString &Username() const { return FSettings.Username; }
+    const QString &Password() const { return FSettings.Password; }
+    const QString &Proto() const { return FSettings.Proto; }
+    const QString &Server() const { return FSettings.Server; }
+    int Port() const { return FSettings.Port; }
+    const QString &Accept() const { return FSettings.Accept; }
+    const QString &AcceptLanguage() const { return FSettings.AcceptLanguage; }
+    const QString &RestRootURI() const { return FSettings.RestRootURI; }
+    const QString &RestVersion() const { return FSettings.RestVersion; }
     const QString &RestURI() const { return FRestURI; }
-    int LanguageID() const { return FLanguageID; }
+    int LanguageID() const { return FSettings.LanguageID; }
     int SourceID() const { return FSourceID; }
     const TRestResultProc &ResultProc() const { return FResultProc; }
     const TRestResultProc &AbortProc() const { return FAbortProc; }
@@ -251,25 +301,18 @@ public:
     QBuffer *SendBuffer();
 
 private:
-    void SyncVerb(TRestActionType AType, IRestResultPtr &ARestResult);
-    void SyncVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
-    TRestActionHandle QueuedVerb(TRestActionType AType, const TRestResultProc &ARestProc, bool AInvokeOnAuthFailure);
+    template <class TField, class TValue> TRestAction *Store(TField &AField, const TValue &AValue)
+    {
+        AField = AValue;
+        return this;
+    }
+    void SyncVerb(const TRestVerb &AVerb, IRestResultPtr &ARestResult);
+    void SyncVerb(const TRestVerb &AVerb, const TRestResultProc &ARestProc);
+    TRestActionHandle QueuedVerb(const TRestVerb &AVerb, const TRestResultProc &ARestProc);
     // Runs the request, repeating it once after an OAuth2 401; false when authentication failed.
     bool Run(TRestActionType AType, IRestResultPtr &ARestResult);
 
-    TAuthenticationMode FAuthenticationMode = amBasic;
-    QString FOAuth2TokenURI;
-    QString FClientID;
-    QString FDeviceID;
-    QString FUsername;
-    QString FPassword;
-    QString FProto;
-    QString FServer;
-    int FPort = 0;
-    QString FAccept;
-    QString FAcceptLanguage;
-    QString FRestRootURI;
-    int FLanguageID = 0;
+    TRestConnectionSettings FSettings;
     TRestResultProc FResultProc;
     TRestResultProc FAbortProc;
     QByteArray FContentStream;
@@ -279,11 +322,8 @@ private:
     TStandardQueryParams FStandardQueryParams;
     TQueryParamsProc FQueryParamsProc;
     QString FRestURI;
-    QString FRestVersion;
     // Owned copies of the path arguments, released in the destructor.
     TConstArray FArgs;
-    TNullableInt64 FActiveDatabaseID;
-    TNullableInt64 FActiveHerdID;
     // Not counted: the manager deletes every action it still holds when it is destroyed.
     IRestActionManager *FRestActionManager;
     TRestActionType FRestActionType = ratUnknown;
@@ -315,6 +355,8 @@ public:
     virtual IRestResultPtr ExecuteAction(TRestAction *AAction) = 0;
     virtual bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) = 0;
     virtual void ClearCredentials() = 0;
+    // What a new request copies.
+    virtual const TRestConnectionSettings &GetConnectionSettings() const = 0;
 
     virtual void SetAuthenticationMode(TAuthenticationMode AValue) = 0;
     virtual void SetClientID(const QString &AValue) = 0;
@@ -384,50 +426,52 @@ public:
     bool EnsureAuthenticated(TRestAction *AAction, IRestResultPtr &ARestResult) override;
     void ClearCredentials() override;
 
-    void SetAuthenticationMode(TAuthenticationMode AValue) override { FAuthenticationMode = AValue; }
-    void SetClientID(const QString &AValue) override { FClientID = AValue; }
-    void SetDeviceID(const QString &AValue) override { FDeviceID = AValue; }
-    void SetUsername(const QString &AValue) override { FUsername = AValue; }
-    void SetPassword(const QString &AValue) override { FPassword = AValue; }
-    void SetProto(const QString &AValue) override { FProto = AValue; }
-    void SetServer(const QString &AValue) override { FServer = AValue; }
-    void SetPort(int AValue) override { FPort = AValue; }
-    void SetAccept(const QString &AValue) override { FAccept = AValue; }
-    void SetAcceptLanguage(const QString &AValue) override { FAcceptLanguage = AValue; }
-    void SetRestRootURI(const QString &AValue) override { FRestRootURI = AValue; }
-    void SetLanguageID(int AValue) override { FLanguageID = AValue; }
-    void SetActiveDatabaseID(const TNullableInt64 &AValue) override { FActiveDatabaseID = AValue; }
-    void SetActiveHerdID(const TNullableInt64 &AValue) override { FActiveHerdID = AValue; }
-    void SetRestVersion(const QString &AValue) override { FRestVersion = AValue; }
-    void SetOAuth2TokenURI(const QString &AValue) override { FOAuth2TokenURI = AValue; }
+    void SetAuthenticationMode(TAuthenticationMode AValue) override { FSettings.AuthenticationMode = AValue; }
+    void SetClientID(const QString &AValue) override { FSettings.ClientID = AValue; }
+    void SetDeviceID(const QString &AValue) override { FSettings.DeviceID = AValue; }
+    void SetUsername(const QString &AValue) override { FSettings.Username = AValue; }
+    void SetPassword(const QString &AValue) override { FSettings.Password = AValue; }
+    void SetProto(const QString &AValue) override { FSettings.Proto = AValue; }
+    void SetServer(const QString &AValue) override { FSettings.Server = AValue; }
+    void SetPort(int AValue) override { FSettings.Port = AValue; }
+    void SetAccept(const QString &AValue) override { FSettings.Accept = AValue; }
+    void SetAcceptLanguage(const QString &AValue) override { FSettings.AcceptLanguage = AValue; }
+    void SetRestRootURI(const QString &AValue) override { FSettings.RestRootURI = AValue; }
+    void SetLanguageID(int AValue) override { FSettings.LanguageID = AValue; }
+    void SetActiveDatabaseID(const TNullableInt64 &AValue) override { FSettings.ActiveDatabaseID = AValue; }
+    void SetActiveHerdID(const TNullableInt64 &AValue) override { FSettings.ActiveHerdID = AValue; }
+    void SetRestVersion(const QString &AValue) override { FSettings.RestVersion = AValue; }
+    void SetOAuth2TokenURI(const QString &AValue) override { FSettings.OAuth2TokenURI = AValue; }
     void SetOAuth2Failed(const TOAuth2Failed &AValue) override { FOAuth2Failed = AValue; }
     void SetOAuth2AccessToken(const QString &AValue) override { FOAuth2AccessToken = AValue; }
     void SetConnectionError(const TConnectionError &AValue) override { FConnectionError = AValue; }
     void SetServerExceptionProc(const TServerExceptionProc &AValue) override { FServerExceptionProc = AValue; }
     void SetServerErrorProc(const TServerErrorProc &AValue) override { FServerErrorProc = AValue; }
 
-    TAuthenticationMode GetAuthenticationMode() const override { return FAuthenticationMode; }
-    QString GetClientID() const override { return FClientID; }
-    QString GetDeviceID() const override { return FDeviceID; }
-    QString GetUsername() const override { return FUsername; }
-    QString GetPassword() const override { return FPassword; }
-    QString GetProto() const override { return FProto; }
-    QString GetServer() const override { return FServer; }
-    int GetPort() const override { return FPort; }
+    TAuthenticationMode GetAuthenticationMode() const override { return FSettings.AuthenticationMode; }
+    QString GetClientID() const override { return FSettings.ClientID; }
+    QString GetDeviceID() const override { return FSettings.DeviceID; }
+    QString GetUsername() const override { return FSettings.Username; }
+    QString GetPassword() const override { return FSettings.Password; }
+    QString GetProto() const override { return FSettings.Proto; }
+    QString GetServer() const override { return FSettings.Server; }
+    int GetPort() const override { return FSettings.Port; }
     QStringList &GetAcceptedInvalidSLLCertificateHosts() override { return FAcceptedInvalidSLLCertificateHosts; }
-    QString GetAccept() const override { return FAccept; }
-    QString GetAcceptLanguage() const override { return FAcceptLanguage; }
-    QString GetRestRootURI() const override { return FRestRootURI; }
-    int GetLanguageID() const override { return FLanguageID; }
-    TNullableInt64 GetActiveDatabaseID() const override { return FActiveDatabaseID; }
-    TNullableInt64 GetActiveHerdID() const override { return FActiveHerdID; }
-    QString GetRestVersion() const override { return FRestVersion; }
-    QString GetOAuth2TokenURI() const override { return FOAuth2TokenURI; }
+    QString GetAccept() const override { return FSettings.Accept; }
+    QString GetAcceptLanguage() const override { return FSettings.AcceptLanguage; }
+    QString GetRestRootURI() const override { return FSettings.RestRootURI; }
+    int GetLanguageID() const override { return FSettings.LanguageID; }
+    TNullableInt64 GetActiveDatabaseID() const override { return FSettings.ActiveDatabaseID; }
+    TNullableInt64 GetActiveHerdID() const override { return FSettings.ActiveHerdID; }
+    QString GetRestVersion() const override { return FSettings.RestVersion; }
+    QString GetOAuth2TokenURI() const override { return FSettings.OAuth2TokenURI; }
     TOAuth2Failed GetOAuth2Failed() const override { return FOAuth2Failed; }
     QString GetOAuth2AccessToken() const override { return FOAuth2AccessToken; }
     TConnectionError GetConnectionError() const override { return FConnectionError; }
     TServerExceptionProc GetServerExceptionProc() const override { return FServerExceptionProc; }
     TServerErrorProc GetServerErrorProc() const override { return FServerErrorProc; }
+
+    const TRestConnectionSettings &GetConnectionSettings() const override { return FSettings; }
 
     void HandleServerError(const IRestResultPtr &ARestResult) override;
 
@@ -443,6 +487,9 @@ public:
 private:
     void ProcessActionQueue();
     void StartAction(TRestAction *AAction, TvmHTTPClient *AConnection);
+    // Asynchronous with the completion handler, or synchronous without it; both report
+    // progress and errors here.
+    void InstallHandlers(TvmHTTPClient *AConnection, bool AQueued);
     TNetHeaders AuthorizationHeaders(const TRestAction *AAction) const;
     void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
     // Takes the connection back: no action, no dictionary entry, on the free stack.
@@ -469,25 +516,10 @@ private:
     std::vector<TvmHTTPClient *> FFreeConnections;
     // Inner client of a busy connection -> the action it serves; an entry lives as long as the request.
     QHash<const void *, TRestAction *> FConnections;
-    QString FClientID;
-    QString FDeviceID;
-    QString FUsername;
-    QString FPassword;
-    QString FOAuth2TokenURI;
-    QString FProto;
-    QString FServer;
-    int FPort = 0;
+    TRestConnectionSettings FSettings;
     QStringList FAcceptedInvalidSLLCertificateHosts;
-    QString FAccept;
-    QString FAcceptLanguage;
-    QString FRestRootURI;
-    QString FRestVersion;
-    int FLanguageID = 0;
-    TNullableInt64 FActiveDatabaseID;
-    TNullableInt64 FActiveHerdID;
     QQueue<TRestAction *> FActionQueue;
     bool FBusy = false;
-    TAuthenticationMode FAuthenticationMode = amBasic;
     QString FOAuth2AccessToken;
     // Recorded from the token reply; nothing reads it.
     QDateTime FOAuth2ExpireDateTime;

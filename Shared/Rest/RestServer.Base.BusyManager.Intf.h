@@ -1,5 +1,7 @@
 #pragma once
 
+// The busy indicator as requests and forms drive it.
+
 #include "MethodPointer.h"
 
 #include <QString>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The abstract base of busy managers.
+
 #include "RestServer.Base.BusyManager.Intf.h"
 
 // The abstract busy manager: the four operations are left to the subclass.

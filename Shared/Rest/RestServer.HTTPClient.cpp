@@ -178,6 +178,8 @@ public:
     void Cancel(quint64 AUpToSerial);
 
 private:
+    // Under FSocketsMutex.
+    void ShutDownSockets();
     static curl_socket_t OpenSocket(void *AUser, curlsocktype APurpose, curl_sockaddr *AAddress);
     static int CloseSocket(void *AUser, curl_socket_t ASocket);
     static size_t WriteBody(char *AData, size_t ASize, size_t ACount, void *AUser);
@@ -212,10 +214,8 @@ private:
     std::set<curl_socket_t> FSockets;
 };
 
-void TCurlHTTPClient::Abort()
+void TCurlHTTPClient::ShutDownSockets()
 {
-    std::lock_guard<std::mutex> lock(FSocketsMutex);
-    FStop = true;
     for (const curl_socket_t socket : FSockets) {
 #ifdef _WIN32
         shutdown(socket, SD_BOTH);
@@ -223,6 +223,13 @@ void TCurlHTTPClient::Abort()
         shutdown(socket, SHUT_RDWR);
 #endif
     }
+}
+
+void TCurlHTTPClient::Abort()
+{
+    std::lock_guard<std::mutex> lock(FSocketsMutex);
+    FStop = true;
+    ShutDownSockets();
 }
 
 void TCurlHTTPClient::Cancel(quint64 AUpToSerial)
@@ -234,13 +241,7 @@ void TCurlHTTPClient::Cancel(quint64 AUpToSerial)
     if (running == 0 || running > AUpToSerial)
         return;
     // The pooled connection goes with the transfer; the next request opens a new one.
-    for (const curl_socket_t socket : FSockets) {
-#ifdef _WIN32
-        shutdown(socket, SD_BOTH);
-#else
-        shutdown(socket, SHUT_RDWR);
-#endif
-    }
+    ShutDownSockets();
 }
 
 curl_socket_t TCurlHTTPClient::OpenSocket(void *AUser, curlsocktype, curl_sockaddr *AAddress)

@@ -1,5 +1,7 @@
 #pragma once
 
+// The HTTP transport: one pooled connection over libcurl, synchronous or on its own worker.
+
 #include "SysUtils.h"
 
 #include <QByteArray>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The outcome of one REST call: status, decoded body, transport error; the status texts.
+
 #include "RestServer.HTTPClient.h"
 
 #include <QBuffer>

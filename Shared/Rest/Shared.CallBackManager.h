@@ -1,5 +1,7 @@
 #pragma once
 
+// The registry of push-channel handlers by channel name.
+
 #include "MethodPointer.h"
 
 #include <QHash>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The container that builds and owns the program's managers, resolved by interface.
+
 #include "SysUtils.h"
 
 #include <QString>

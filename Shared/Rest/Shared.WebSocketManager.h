@@ -1,5 +1,7 @@
 #pragma once
 
+// The websocket push channel: connection with watchdog, subscriptions, identification.
+
 #include "MethodPointer.h"
 #include "Shared.CallBackManager.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// multipart/form-data request bodies built in memory.
+
 #include "SysUtils.h"
 
 #include <QBuffer>

@@ -69,13 +69,13 @@ TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContentAndAnySizeHint)
     RegisterRestObjectClasses();
     const auto serialised = [](const QString &AName, const QByteArray &AContent) {
         TQORRestValidate<TResultFile> wrapper;
-        auto *resultFile = new TResultFile();
-        wrapper.SetData(resultFile);
+        wrapper.SetData(std::make_unique<TResultFile>());
+        TResultFile *resultFile = wrapper.Data();
         resultFile->ResultType() = 4;
         resultFile->Filename() = AName;
-        auto *stream = new TSerializableStream();
+        auto stream = std::make_unique<TSerializableStream>();
         stream->Write(AContent);
-        resultFile->SetFileContent(stream);
+        resultFile->SetFileContent(std::move(stream));
         return Serialize::ToJson(&wrapper, true, false).toUtf8();
     };
     const QString names[] = {u"robot.dat"_s, u"Rück \"melk\" \\ 1.csv"_s};

@@ -128,14 +128,14 @@ TEST_F(RestObjectsTest, EveryRegisteredClassRoundTrips)
              f->SetFilename(u"robot.csv"_s);
              f->SetPRINTED(true);
              f->SetUpdated(TDateTime(DateUtils::EncodeDate(2021, 7, 1)));
-             f->SetFileContent(new TSerializableStream());
+             f->SetFileContent(std::make_unique<TSerializableStream>());
              f->FileContent()->Write(QByteArrayView("a;b;c\r\n1;2;3"));
              return f;
          }},
         {"TQORRestValidate<TResultFile>",
          [] {
              auto *v = new TQORRestValidate<TResultFile>();
-             v->SetData(new TResultFile());
+             v->SetData(std::make_unique<TResultFile>());
              v->Data()->SetMPRID(qint64(9));
              v->SetValidateResult({vrkWarning, u"w"_s});
              v->SetExtra(qint64(5));
@@ -149,9 +149,9 @@ TEST_F(RestObjectsTest, EveryRegisteredClassRoundTrips)
         {"TQORRestValidate<TSerializableObject>",
          [] {
              auto *v = new TQORRestValidate<TSerializableObject>();
-             auto *rack = new TRackData();
+             auto rack = std::make_unique<TRackData>();
              rack->SetNewNR(3);
-             v->SetData(rack);
+             v->SetData(std::move(rack));
              return v;
          }},
         {"TSORestOAuth2TokenRequest",

@@ -58,7 +58,7 @@ TEST_F(ClientDataTest, FixedJsonForms)
 
     TCompanyMetaValue meta;
     meta.SetKind(101);
-    meta.SetData(new TSerializableStream());
+    meta.SetData(std::make_unique<TSerializableStream>());
     meta.Data()->Write(QByteArrayView("PNG"));
     EXPECT_EQ(u"{\"ClassName\":\"TCompanyMetaValue\",\"Kind\":101,\"Data\":\"UE5H\"}"_s, Serialize::ToJson(&meta));
 }
@@ -99,7 +99,7 @@ TEST_F(ClientDataTest, EveryClassRoundTrips)
              auto *banner = new TCompanyMetaValue();
              banner->SetKind(101);
              banner->SetID(qint64(1));
-             banner->SetData(new TSerializableStream());
+             banner->SetData(std::make_unique<TSerializableStream>());
              banner->Data()->Write(QByteArray(200, '\x89'));
              auto *colour = new TCompanyMetaValue();
              colour->SetKind(103);

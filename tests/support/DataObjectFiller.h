@@ -24,133 +24,95 @@ inline TSerializableObject *NewFilled(const TClassInfo &cls, int depth)
     return created;
 }
 
+// A present, non-default value of each value type; a nullable field gets the second value of
+// its type (negative numbers, values beyond 32 bits), and n tells the fields apart.
+struct TSample
+{
+    int n;
+    bool Nullable;
+    static constexpr double Day = 43964; // 2020-05-13
+    static constexpr double Time = 0.5 + 7.0 / 86400000.0;
+
+    qint32 Of(qint32) const { return Nullable ? -n : 100 + n; }
+    qint64 Of(qint64) const { return Nullable ? -(qint64(1) << 35) - n : (qint64(1) << 40) + n; }
+    QString Of(const QString &) const
+    {
+        return Nullable ? QStringLiteral("nullable %1").arg(n) : QStringLiteral("text %1 \u00e9").arg(n);
+    }
+    double Of(double) const { return Nullable ? 0.1 * n : 1.25 + n; }
+    Currency Of(Currency) const { return Currency::FromRaw(Nullable ? -n : 123456 + n); }
+    TDateTime Of(TDateTime) const { return TDateTime(Nullable ? Day + 0.25 : Day + Time); }
+    TDate Of(TDate) const { return TDate(Nullable ? Day + 1 : Day); }
+    TTime Of(TTime) const { return TTime(Nullable ? 0.75 : Time); }
+    bool Of(bool) const { return Nullable ? n % 2 == 0 : true; }
+    TGUID Of(const TGUID &) const { return TGUID{0x01020304u, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, quint8(n)}}; }
+};
+
+inline void FillArray(const TArrayFieldRef &AArray, int n, int depth)
+{
+    const TArrayOps &array = *AArray.Ops;
+    array.FreeObjects(AArray.Field);
+    void *fresh = array.NewArray();
+    switch (array.ElementKind) {
+    case TArrayElementKind::Class:
+        if (depth < 2)
+            array.AppendObject(fresh, NewFilled(*array.ElementClass(), depth));
+        break;
+    case TArrayElementKind::Integer:
+        array.AppendValue(fresh, TVariant(qint32(-5)));
+        array.AppendValue(fresh, TVariant(qint32(n)));
+        break;
+    case TArrayElementKind::Int64:
+    case TArrayElementKind::Ordinal:
+        array.AppendValue(fresh, TVariant(qint64(1)));
+        break;
+    case TArrayElementKind::String:
+        array.AppendValue(fresh, TVariant(QStringLiteral("element")));
+        break;
+    case TArrayElementKind::DateTime:
+        array.AppendValue(fresh, TVariant(TSample::Day + TSample::Time));
+        break;
+    case TArrayElementKind::Date:
+        array.AppendValue(fresh, TVariant(TSample::Day));
+        break;
+    case TArrayElementKind::Time:
+        array.AppendValue(fresh, TVariant(TSample::Time));
+        break;
+    case TArrayElementKind::Float:
+        array.AppendValue(fresh, TVariant(0.5));
+        break;
+    default:
+        break;
+    }
+    array.Swap(AArray.Field, fresh);
+    array.DeleteArray(fresh);
+}
+
 inline void Fill(TSerializableObject *object, int depth)
 {
     int n = 0;
     for (const TRttiCachedField &f : TRttiCacheList::GetFieldCache(object).SerializableFields()) {
         ++n;
-        void *p = f.FieldAddress(object);
-        const TFieldOps &ops = *f.RttiField()->Ops;
-        const double day = 43964; // 2020-05-13
-        const double time = 0.5 + 7.0 / 86400000.0;
-        const TGUID guid{0x01020304u, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, quint8(n)}};
-        switch (f.ValueType()) {
-        case rftInteger:
-            *static_cast<qint32 *>(p) = 100 + n;
-            break;
-        case rftInt64:
-            *static_cast<qint64 *>(p) = (qint64(1) << 40) + n;
-            break;
-        case rftString:
-            *static_cast<QString *>(p) = QStringLiteral("text %1 \u00e9").arg(n);
-            break;
-        case rftFloat:
-            *static_cast<double *>(p) = 1.25 + n;
-            break;
-        case rftCurrency:
-            *static_cast<Currency *>(p) = Currency::FromRaw(123456 + n);
-            break;
-        case rftDateTime:
-            *static_cast<TDateTime *>(p) = TDateTime(day + time);
-            break;
-        case rftDate:
-            *static_cast<TDate *>(p) = TDate(day);
-            break;
-        case rftTime:
-            *static_cast<TTime *>(p) = TTime(time);
-            break;
-        case rftBoolean:
-            *static_cast<bool *>(p) = true;
-            break;
-        case rftEnumeration:
-            ops.SetOrdinal(p, 1);
-            break;
-        case rftGuid:
-            *static_cast<TGUID *>(p) = guid;
-            break;
-        case rftClass:
-            delete ops.GetObject(p);
-            ops.SetObject(p, depth < 2 ? NewFilled(*ops.DeclaredClass(), depth) : nullptr);
-            break;
-        case rftSerializableStream: {
-            delete ops.GetStream(p);
-            TSerializableStream *stream = ops.NewStream();
-            stream->Write(QByteArrayView("stream \r\n bytes"));
-            ops.SetStream(p, stream);
-            break;
-        }
-        case rftDynArray: {
-            const TArrayOps &array = *ops.Array;
-            array.FreeObjects(p);
-            void *fresh = array.NewArray();
-            switch (array.ElementKind) {
-            case TArrayElementKind::Class:
-                if (depth < 2)
-                    array.AppendObject(fresh, NewFilled(*array.ElementClass(), depth));
-                break;
-            case TArrayElementKind::Integer:
-                array.AppendValue(fresh, TVariant(qint32(-5)));
-                array.AppendValue(fresh, TVariant(qint32(n)));
-                break;
-            case TArrayElementKind::Int64:
-            case TArrayElementKind::Ordinal:
-                array.AppendValue(fresh, TVariant(qint64(1)));
-                break;
-            case TArrayElementKind::String:
-                array.AppendValue(fresh, TVariant(QStringLiteral("element")));
-                break;
-            case TArrayElementKind::DateTime:
-                array.AppendValue(fresh, TVariant(day + time));
-                break;
-            case TArrayElementKind::Date:
-                array.AppendValue(fresh, TVariant(day));
-                break;
-            case TArrayElementKind::Time:
-                array.AppendValue(fresh, TVariant(time));
-                break;
-            case TArrayElementKind::Float:
-                array.AppendValue(fresh, TVariant(0.5));
-                break;
-            default:
-                break;
+        VisitField(f, object, [n, depth](auto &v) {
+            using V = std::remove_cvref_t<decltype(v)>;
+            if constexpr (IsNullableField<V>) {
+                v = TSample{n, true}.Of(typename V::ValueType());
+            } else if constexpr (std::is_same_v<V, TEnumerationFieldRef>) {
+                v.SetOrdinal(1);
+            } else if constexpr (std::is_same_v<V, TObjectFieldRef>) {
+                delete v.Get();
+                v.Set(depth < 2 ? NewFilled(v.DeclaredClass(), depth) : nullptr);
+            } else if constexpr (std::is_same_v<V, TStreamFieldRef>) {
+                delete v.Get();
+                TSerializableStream *stream = v.New();
+                stream->Write(QByteArrayView("stream \r\n bytes"));
+                v.Set(stream);
+            } else if constexpr (std::is_same_v<V, TArrayFieldRef>) {
+                FillArray(v, n, depth);
+            } else if constexpr (!std::is_same_v<V, TNoFieldRef>) {
+                v = TSample{n, false}.Of(V());
             }
-            array.Swap(p, fresh);
-            array.DeleteArray(fresh);
-            break;
-        }
-        case rftNullableString:
-            *static_cast<VMNullable<QString> *>(p) = QStringLiteral("nullable %1").arg(n);
-            break;
-        case rftNullableInt64:
-            *static_cast<VMNullable<qint64> *>(p) = qint64(-(qint64(1) << 35) - n);
-            break;
-        case rftNullableInteger:
-            *static_cast<VMNullable<qint32> *>(p) = qint32(-n);
-            break;
-        case rftNullableDouble:
-            *static_cast<VMNullable<double> *>(p) = 0.1 * n;
-            break;
-        case rftNullableCurrency:
-            *static_cast<VMNullable<Currency> *>(p) = Currency::FromRaw(-n);
-            break;
-        case rftNullableGuid:
-            *static_cast<VMNullable<TGUID> *>(p) = guid;
-            break;
-        case rftNullableDateTime:
-            *static_cast<VMNullable<TDateTime> *>(p) = TDateTime(day + 0.25);
-            break;
-        case rftNullableDate:
-            *static_cast<VMNullable<TDate> *>(p) = TDate(day + 1);
-            break;
-        case rftNullableTime:
-            *static_cast<VMNullable<TTime> *>(p) = TTime(0.75);
-            break;
-        case rftNullableBoolean:
-            *static_cast<VMNullable<bool> *>(p) = n % 2 == 0;
-            break;
-        default:
-            break;
-        }
+        });
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The small "Please Wait..." window of the busy indicator and its controller.
+
 #include "RestServer.Base.BusyManager.Intf.h"
 
 #include <QWidget>

@@ -43,12 +43,44 @@ SO_FIELDS(TTestHooks, "TestDataClasses", SO_FIELD(FValue, Serializable()), SO_FI
 SO_FIELDS(TTestUnregistered, "TestDataClasses", SO_FIELD(FValue, Serializable()))
 SO_FIELDS(TTestHolder, "TestDataClasses", SO_FIELD(FItem, Serializable()))
 
+SO_FIELDS(TTestLimited, "TestDataClasses", SO_FIELD(FNumber, Serializable(), RestConstraints(0, 10, false, false)),
+          SO_FIELD(FLabel, Serializable(), RestConstraints(true, false)))
+
+SO_FIELDS(TTestRecord, "TestDataClasses", SO_FIELD(FID, Serializable(true), DBFieldName(u"ID"_s)),
+          SO_FIELD(FCount, Serializable(), DBFieldName(u"COUNT"_s), RestConstraints(0, 10, false, false)),
+          SO_FIELD(FBig, Serializable(), DBFieldName(u"BIG"_s)),
+          SO_FIELD(FName, Serializable(), DBFieldName(u"NAME"_s), RestConstraints(2, 5, false, false)),
+          SO_FIELD(FWeight, Serializable(), DBFieldName(u"WEIGHT"_s), RestConstraints(0.5, 99.5, false, false)),
+          SO_FIELD(FPrice, Serializable(), DBFieldName(u"PRICE"_s)),
+          SO_FIELD(FDay, Serializable(), DBFieldName(u"STAMP"_s)),
+          SO_FIELD(FClock, Serializable(), DBFieldName(u"STAMP"_s)),
+          SO_FIELD(FActive, Serializable(), DBFieldName(u"ACTIVE"_s)),
+          SO_FIELD(FColour, Serializable(), DBFieldName(u"COLOUR"_s)),
+          SO_FIELD(FGuid, Serializable(), DBFieldName(u"GUID"_s)),
+          SO_FIELD(FNCount, Serializable(), DBFieldName(u"NCOUNT"_s)),
+          SO_FIELD(FNWeight, Serializable(), DBFieldName(u"NWEIGHT"_s)),
+          SO_FIELD(FNFlag, Serializable(), DBFieldName(u"NFLAG"_s)),
+          SO_FIELD(FNGuid, Serializable(), DBFieldName(u"NGUID"_s)), SO_FIELD(FNote, Serializable()),
+          SO_FIELD(FLocked, Serializable(), DBFieldName(u"LOCKED"_s), RestConstraints(false, true)),
+          SO_FIELD(FData, Serializable(), RestConstraints(true, false)),
+          SO_FIELD(FChildren, Serializable(), RestConstraints(1, 2, false, false)), SO_FIELD(FTags, Serializable()),
+          SO_FIELD(FScores, Serializable()), SO_FIELD(FStyle, Serializable()), SO_FIELD(FOther, Serializable()))
+
+TTestRecord::~TTestRecord()
+{
+    delete FData;
+    FreeObjectArray(FChildren);
+    delete FStyle;
+    delete FOther;
+}
+
 void RegisterTestClasses()
 {
     RegisterDataClasses();
     for (const TClassInfo *c :
          {&TTestChild::StaticClassInfo(), &TTestGrandChild::StaticClassInfo(), &TTestStranger::StaticClassInfo(),
           &TTestAllKinds::StaticClassInfo(), &TTestParent::StaticClassInfo(), &TTestDerived::StaticClassInfo(),
-          &TTestHooks::StaticClassInfo(), &TTestHolder::StaticClassInfo()})
+          &TTestHooks::StaticClassInfo(), &TTestHolder::StaticClassInfo(), &TTestLimited::StaticClassInfo(),
+          &TTestRecord::StaticClassInfo()})
         TRttiCacheList::RegisterClass(*c);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RestServer.CellStyles.h"
 #include "uSO.Options.h"
 #include "uSOClasses.h"
 
@@ -163,6 +164,48 @@ class TTestHolder : public TSerializableObject
 public:
     ~TTestHolder() override { delete FItem; }
     TTestUnregistered *FItem = nullptr;
+};
+
+// A child with bounds of its own, for nested validation.
+class TTestLimited : public TSerializableObject
+{
+    SO_CLASS(TTestLimited, TSerializableObject)
+public:
+    qint32 FNumber = 0;
+    VMNullable<QString> FLabel;
+};
+
+// Dataset columns, constraints, nested objects, arrays and a cell style: the class of the
+// mapping, value, arithmetic and validation tests.
+class TTestRecord : public TSerializableObject
+{
+    SO_CLASS(TTestRecord, TSerializableObject)
+public:
+    ~TTestRecord() override;
+
+    VMNullable<qint64> FID;
+    qint32 FCount = 0;
+    qint64 FBig = 0;
+    QString FName;
+    double FWeight = 0;
+    Currency FPrice;
+    TDate FDay;
+    TTime FClock;
+    bool FActive = false;
+    TTestColour FColour = tcRed;
+    TGUID FGuid;
+    VMNullable<qint32> FNCount;
+    VMNullable<double> FNWeight;
+    VMNullable<bool> FNFlag;
+    VMNullable<TGUID> FNGuid;
+    VMNullable<QString> FNote;
+    VMNullable<qint32> FLocked;
+    TTestLimited *FData = nullptr;
+    QList<TTestLimited *> FChildren;
+    QList<QString> FTags;
+    QList<qint32> FScores;
+    TSORestBaseCellValue *FStyle = nullptr;
+    TTestChild *FOther = nullptr;
 };
 
 void RegisterTestClasses();

@@ -99,6 +99,31 @@ TEST_F(SerializerTest, ClassNameMemberFollowsOptionsAndArgument)
     EXPECT_EQ(QString(), Serialize::ToJson(static_cast<TSerializableObject *>(nullptr)));
 }
 
+// The key case takes effect at once, in both directions: the caches built under one case serve
+// every other without being cleared.
+TEST_F(SerializerTest, KeyCaseChangesTakeEffectWithoutClearingCaches)
+{
+    const struct
+    {
+        int NameCase;
+        QString Json;
+    } cases[] = {
+        {0, u"{\"ClassName\":\"TTestChild\",\"Number\":7}"_s},
+        {2, u"{\"className\":\"TTestChild\",\"number\":7}"_s},
+        {1, u"{\"ClassName\":\"TTestChild\",\"Number\":7}"_s},
+        {2, u"{\"className\":\"TTestChild\",\"number\":7}"_s},
+    };
+    for (const auto &c : cases) {
+        JsonFieldNameCase = c.NameCase;
+        TTestChild child;
+        child.SetNumber(7);
+        EXPECT_EQ(Serialize::ToJson(&child, true, true), c.Json) << c.NameCase;
+        const auto back = Deserialize::FromJSon<TTestChild>(c.Json);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->Number(), 7) << c.NameCase;
+    }
+}
+
 TEST_F(SerializerTest, StreamIsBase64InLinesOf76)
 {
     TTestAllKinds o;
@@ -379,3 +404,68 @@ TEST_F(SerializerTest, ListsReadAndWrite)
     ASSERT_EQ(2, taken.size());
     qDeleteAll(taken);
 }
+
+namespace {
+
+using DataSetMappingTest = DataLayerTest;
+
+// Every kind read from its column; a GUID only from a text column; nullables set from any
+// column (the nullable GUID from its text); arrays, objects and streams untouched.
+TEST_F(DataSetMappingTest, FillsEveryKindFromItsColumn)
+{
+    const TGUID guid = TGUID::FromString(u"{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"_s);
+    const TMemoryDataSet record{{u"id"_s, TVariant(qint64(5))},
+                                {u"COUNT"_s, TVariant(qint32(7))},
+                                {u"BIG"_s, TVariant(u"123456789012"_s)},
+                                {u"NAME"_s, TVariant(u"Bella"_s)},
+                                {u"WEIGHT"_s, TVariant(31.5)},
+                                {u"PRICE"_s, TVariant(Currency::FromRaw(12345))},
+                                {u"STAMP"_s, TVariant(TDateTime(43964.75))},
+                                {u"ACTIVE"_s, TVariant(qint32(1))},
+                                {u"COLOUR"_s, TVariant(qint32(2))},
+                                {u"GUID"_s, TVariant(guid.ToString())},
+                                {u"NCOUNT"_s, TVariant(qint32(-3))},
+                                {u"NWEIGHT"_s, TVariant(0.25)},
+                                {u"NFLAG"_s, TVariant(true)},
+                                {u"NGUID"_s, TVariant(guid.ToString())},
+                                {u"LOCKED"_s, TVariant::Null()}};
+    TTestRecord r;
+    r.FNote = u"kept?"_s;
+    r.FLocked = 9;
+    r.FTags = {u"a"_s};
+    r.FData = new TTestLimited();
+    Deserialize::DoProcessDataSet(&r, record);
+    EXPECT_EQ(r.FID.Value(), 5);
+    EXPECT_EQ(r.FCount, 7);
+    EXPECT_EQ(r.FBig, 123456789012);
+    EXPECT_EQ(r.FName, u"Bella"_s);
+    EXPECT_EQ(r.FWeight, 31.5);
+    EXPECT_EQ(r.FPrice, Currency::FromRaw(12345));
+    EXPECT_EQ(r.FDay, TDate(43964));
+    EXPECT_EQ(r.FClock, TTime(0.75));
+    EXPECT_TRUE(r.FActive) << "an integer column of 1";
+    EXPECT_EQ(r.FColour, tcBlue);
+    EXPECT_EQ(r.FGuid, guid);
+    EXPECT_EQ(r.FNCount.Value(), -3);
+    EXPECT_EQ(r.FNWeight.Value(), 0.25);
+    EXPECT_TRUE(r.FNFlag.Value());
+    EXPECT_EQ(r.FNGuid.Value(), guid);
+    EXPECT_FALSE(r.FNote.HasValue()) << "a field without a column is reset";
+    EXPECT_FALSE(r.FLocked.HasValue()) << "a null column gives null";
+    EXPECT_EQ(r.FTags, QStringList{u"a"_s});
+    EXPECT_NE(r.FData, nullptr);
+
+    // Integers other than 1 are false; a GUID field keeps its value unless the column is text.
+    TMemoryDataSet other{{u"ACTIVE"_s, TVariant(qint32(2))}, {u"GUID"_s, TVariant(qint32(4))}};
+    Deserialize::DoProcessDataSet(&r, other);
+    EXPECT_FALSE(r.FActive);
+    EXPECT_EQ(r.FGuid, guid);
+    EXPECT_EQ(r.FCount, 0);
+    EXPECT_FALSE(r.FID.HasValue());
+    other.SetField(u"GUID"_s, TVariant(u"not a guid"_s));
+    EXPECT_THROW(Deserialize::DoProcessDataSet(&r, other), EConvertError);
+    Deserialize::DoProcessDataSet(&r, TMemoryDataSet());
+    EXPECT_EQ(r.FGuid, TGUID()) << "no column gives the zero GUID";
+}
+
+} // namespace

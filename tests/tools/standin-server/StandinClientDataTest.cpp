@@ -186,13 +186,13 @@ TEST_F(ClientAgainstStandinTest, UploadVerdictsAsTheUploadFormReadsThem)
         SCOPED_TRACE(row.Kind * 10 + row.WithMprId);
         Server.SetVerdict(row.Kind, row.WithMprId);
         TQORRestValidate<TResultFile> upload;
-        auto *resultFile = new TResultFile();
-        auto *content = new TSerializableStream();
+        auto resultFile = std::make_unique<TResultFile>();
+        auto content = std::make_unique<TSerializableStream>();
         content->Write(file);
-        resultFile->SetFileContent(content);
+        resultFile->SetFileContent(std::move(content));
         resultFile->SetResultType(4);
         resultFile->SetFilename(u"robot-0412.csv"_s);
-        upload.SetData(resultFile);
+        upload.SetData(std::move(resultFile));
         const QString body = Serialize::ToJson(&upload, true, false);
         const IRestResultPtr result =
             Queued([&](const TRestResultProc &AProc) { NewAction(u"/vms"_s)->SetContent(body)->PostASync(AProc); });
