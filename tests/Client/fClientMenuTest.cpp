@@ -174,3 +174,24 @@ TEST_F(ClientMenuTest, WithoutTheRootEntryThePageHasNoTiles)
     page->LoadMenu();
     EXPECT_EQ(page->velTileControl->TileCount(), 6);
 }
+
+TEST_F(ClientMenuTest, AnEntryWhoseFormIsNotBuiltSaysSoAndOpensNoTab)
+{
+    NewMainForm();
+    LoadMenu(R"({"MainMenu":[{"ClassName":"TSOActionMenuItem","FormId":0,"Caption":"Menu","Enabled":true,
+        "ClassFormName":"TfrmClientMenu","SubMenuItemList":[{"ClassName":"TSOActionMenuItem","FormId":21,
+        "Caption":"Grazing","Enabled":true,"ClassFormName":"TfrmClientGrazing"},{"ClassName":"TSOActionMenuItem",
+        "FormId":22,"Caption":"Herd","Enabled":true,"ClassFormName":"TfrmTestPage"}]}]})");
+    Form->OpenMainMenu(false);
+    auto *page = qobject_cast<TfrmClientMenu *>(TDIManager()->GetTDIForm(0).Form);
+    ASSERT_TRUE(page);
+    QTest::mouseClick(page->velTileControl->GetTile(0), Qt::LeftButton);
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Kind, TMessageBoxKind::Exception);
+    EXPECT_TRUE(Messages[0].Text.contains(u"TfrmClientGrazing"_s)) << Messages[0].Text.toStdString();
+    EXPECT_EQ(TDIManager()->GetFormCount(), 1);
+    EXPECT_EQ(Tabs()->TabIndex(), 0);
+
+    QTest::mouseClick(page->velTileControl->GetTile(1), Qt::LeftButton);
+    EXPECT_EQ(TDIManager()->GetFormCount(), 2);
+}
