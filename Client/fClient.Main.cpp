@@ -1,5 +1,6 @@
 #include "fClient.Main.h"
 
+#include "JsonWrapper.h"
 #include "Login.Form.h"
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "Shared.Base.Utils.h"
@@ -22,9 +23,6 @@
 #include "velLookAndFeel.h"
 #include "velStatusBar.h"
 #include "velStatusBarPanels.h"
-#include "velTheme.h"
-
-#include "JsonWrapper.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,11 +115,6 @@ TfrmClientMain::~TfrmClientMain()
     // The pages go while the managers they use still exist; then the managers.
     delete pnlPageControl;
     pnlPageControl = nullptr;
-    try {
-        if (ManagerContainer())
-            RestActionManager()->SetServerErrorProc(nullptr);
-    } catch (...) {
-    }
     FreeManagerContainer();
 }
 
@@ -258,9 +251,7 @@ bool TfrmClientMain::FormShow()
     TfrmSplash::ShowSplash();
     tmrOpenMenuDelay->start();
     velLookAndFeelController->SetBlend(false);
-    // Without any theme registered there is nothing to choose from.
-    if (!RegisteredThemes().isEmpty())
-        velLookAndFeelController->SetTheme(QStringLiteral("TvelThemeQOR"));
+    velLookAndFeelController->SetTheme(QStringLiteral("TvelThemeQOR"));
     SetVersionInfo();
     LoadCompanyLayout();
     TfrmSplash::CloseSplash();
@@ -402,9 +393,9 @@ void TfrmClientMain::imgCloseClick()
 
 bool TfrmClientMain::FormCloseQuery()
 {
-    const auto tdi = TDIManager();
-    if (tdi->GetActiveForm() && ActiveFormIsBusy())
+    if (ActiveFormIsBusy())
         return false;
+    const auto tdi = TDIManager();
     if (ShowMessageDialog(Translate("Client App"), Translate("Are you sure you want to exit?"), mtConfirmation,
                           {mbYes, mbNo}, mbYes) != mrYes)
         return false;
