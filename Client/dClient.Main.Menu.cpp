@@ -1,6 +1,5 @@
 #include "dClient.Main.Menu.h"
 
-#include "Shared.Dialogs.h"
 #include "Shared.EventGuard.h"
 #include "Shared.TDITabControl.h"
 #include "uClient.TDIManager.h"
