@@ -4,6 +4,7 @@
 #include "Shared.Base.Utils.h"
 #include "Shared.ManagerContainer.h"
 #include "Shared.TranslationManager.h"
+#include "SysUtils.h"
 #include "uClient.MenuManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
@@ -33,8 +34,11 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyle>
 
 namespace {
+// The dark-red buttons' font height.
+constexpr int ButtonFontPixels = 15;
 
 const QString ServerAddressValue = QStringLiteral("ServerAddress");
 const QString RememberedLoginSection = QStringLiteral("Data");
@@ -65,17 +69,28 @@ QString PasswordKey(const QString &AUsername)
            QLatin1String(KeyPiece5);
 }
 
-QString CurrentExceptionText()
+// A translated caption can be wider than the design's fixed width (Dutch "Gebruikersnaam" in a
+// label 80 wide): the controls of one row or column then share a smaller font in which every
+// caption fits, instead of being cut off.
+void FitCaptions(const QList<QPair<QWidget *, int>> &AControls, QFont AFont)
 {
-    try {
-        throw;
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
+    const auto fits = [&] {
+        for (const auto &[control, chrome] : AControls) {
+            const QString caption = control->property("text").toString();
+            if (QFontMetrics(AFont).horizontalAdvance(caption) + chrome > control->width())
+                return false;
+        }
+        return true;
+    };
+    if (AFont.pixelSize() > 0) {
+        while (!fits() && AFont.pixelSize() > 8)
+            AFont.setPixelSize(AFont.pixelSize() - 1);
+    } else {
+        while (!fits() && AFont.pointSizeF() > 6)
+            AFont.setPointSizeF(AFont.pointSizeF() - 0.5);
     }
+    for (const auto &entry : AControls)
+        entry.first->setFont(AFont);
 }
 
 // Settings of the program kind ("registry" values), user scope.
@@ -371,6 +386,16 @@ void TfrmLogin::RetranslateUi()
     actnCancel->setText(Translate(QStringLiteral("Cancel")));
     btnOK->setText(actnOK->text());
     btnCancel->setText(actnCancel->text());
+
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chRememberLogin) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chRememberLogin) + 2;
+    FitCaptions({{lblServer, 0}, {lblUserName, 0}, {lblPassword, 0}, {lblLanguage, 0}}, tsLogin->font());
+    FitCaptions({{chRememberLogin, indicator}}, tsLogin->font());
+    // The buttons keep the dark-red style's font height unless a caption needs less; their frame
+    // takes a few pixels a side.
+    QFont buttonFont = btnOK->font();
+    buttonFont.setPixelSize(ButtonFontPixels);
+    FitCaptions({{btnOK, 8}, {btnCancel, 8}}, buttonFont);
 }
 
 void TfrmLogin::changeEvent(QEvent *AEvent)
@@ -561,7 +586,7 @@ void TfrmLogin::actnOKExecute()
             ->SetContentJson(&request)
             ->PostASync([this](const IRestResultPtr &ARestResult) { LoginReplyReceived(ARestResult); });
     } catch (...) {
-        const QString message = CurrentExceptionText();
+        const QString message = ExceptionMessage(std::current_exception());
         ShowMessageDialog(Translate(QStringLiteral("Login")), Translate(QStringLiteral("Error: ")) + message, mtError,
                           {mbOK}, mbOK);
         ShowExceptionMessage(message);
@@ -609,7 +634,7 @@ void TfrmLogin::LoginReplyReceived(const IRestResultPtr &ARestResult)
             break;
         }
     } catch (...) {
-        ShowExceptionMessage(CurrentExceptionText());
+        ShowExceptionMessage(ExceptionMessage(std::current_exception()));
     }
 }
 
