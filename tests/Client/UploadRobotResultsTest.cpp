@@ -265,7 +265,9 @@ TEST_F(UploadRobotResultsTest, AReplyWithoutAVerdictShowsNoneAndAFailedOneIsTold
         AnswerUploads(c.Reply);
         Messages.clear();
         Events.clear();
-        ServerErrors.clear();
+        // Not clear(): Qt compares a cleared list that kept its buffer with an empty one by
+        // memcmp on a null pointer, which the sanitizer refuses.
+        ServerErrors = {};
         form.meResults->setPlainText(u"The verdict before"_s);
         Upload(form, path);
         ASSERT_TRUE(WaitIdle());
