@@ -4,12 +4,16 @@
 //   Inflate64MiBGzipThroughResult / Inflate64MiBGzipZlibAlone: the same 64 MiB gzip reply,
 //     decoded by TRestResult::LoadFromResponse and by a bare zlib inflate into a buffer of the
 //     known size; compare their bytes_per_second.
+//   JsonReply64MiBGzip: a 64 MiB JSON reply compressed with gzip, turned into text by
+//     TRestResult::LoadFromResponse and by zlib alone (output sized from the gzip trailer)
+//     followed by Qt's UTF-8 conversion, side by side in alternate rounds (SideBySide.h).
 //   Post64MiBPeakMemory: one 64 MiB POST through TvmHTTPClient; the counters give the body size,
 //     the resident set before the request (body already in memory) and the peak resident set
 //     after it (getrusage ru_maxrss), and their ratio to the body. Runs first so no earlier
 //     benchmark has raised the peak.
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "SideBySide.h"
 #include "StandinHttpServer.h"
 
 #include <QBuffer>
@@ -37,8 +41,8 @@ QByteArray ReplyPlainText()
     text.reserve(BodySize);
     for (int row = 0; text.size() < BodySize; ++row) {
         text += "{\"MPRID\":" + QByteArray::number(100000 + row) + ",\"Rack\":" + QByteArray::number(row % 97) +
-                ",\"Animal\":\"NL" + QByteArray::number(row * 7919 % 1000003) + "\",\"Yield\":" +
-                QByteArray::number((row * 31) % 450 / 10.0) + "},\n";
+                ",\"Animal\":\"NL" + QByteArray::number(row * 7919 % 1000003) +
+                "\",\"Yield\":" + QByteArray::number((row * 31) % 450 / 10.0) + "},\n";
     }
     text.resize(BodySize);
     return text;
@@ -147,6 +151,43 @@ void Inflate64MiBGzipZlibAlone(benchmark::State &AState)
 }
 BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void RegisterJsonReply()
+{
+    static const QByteArray text = ReplyPlainText();
+    static THTTPResponse response;
+    response.StatusCode = 200;
+    response.Headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
+                        {QStringLiteral("Content-Encoding"), QStringLiteral("gzip")}};
+    response.ContentStream = TStandinHttpServer::Gzip(text);
+    response.ContentLength = response.ContentStream.size();
+    SideBySide::Register(
+        "JsonReply64MiBGzip",
+        [](benchmark::State &AState) {
+            TRestResult result;
+            result.LoadFromResponse(&response);
+            if (result.GetContent().size() != BodySize)
+                AState.SkipWithError("wrong size");
+        },
+        [](benchmark::State &AState) {
+            const QByteArray &input = response.ContentStream;
+            const auto *tail = reinterpret_cast<const uchar *>(input.constData() + input.size() - 4);
+            const qsizetype size = qsizetype(tail[0] | tail[1] << 8 | tail[2] << 16 | uint(tail[3]) << 24);
+            QByteArray output(size, Qt::Uninitialized);
+            z_stream stream{};
+            inflateInit2(&stream, 31);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+            stream.avail_in = uInt(input.size());
+            stream.next_out = reinterpret_cast<Bytef *>(output.data());
+            stream.avail_out = uInt(output.size());
+            const int code = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            const QString content = QString::fromUtf8(output);
+            if (code != Z_STREAM_END || content.size() != BodySize)
+                AState.SkipWithError("inflate failed");
+        },
+        7, 2, double(BodySize));
+}
+
 // The server process: answers the gzip reply and swallows POST bodies without keeping them.
 [[noreturn]] void RunServer(int AReadyPipe)
 {
@@ -159,15 +200,15 @@ BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime
                                            return ASink.write(gzip.data() + AOffset, ALength);
                                        });
     });
-    server.Post("/sink", [](const httplib::Request &, httplib::Response &AResponse,
-                            const httplib::ContentReader &AReader) {
-        size_t received = 0;
-        AReader([&](const char *, size_t ALength) {
-            received += ALength;
-            return true;
-        });
-        AResponse.set_content(std::to_string(received), "text/plain");
-    });
+    server.Post("/sink",
+                [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
+                    size_t received = 0;
+                    AReader([&](const char *, size_t ALength) {
+                        received += ALength;
+                        return true;
+                    });
+                    AResponse.set_content(std::to_string(received), "text/plain");
+                });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (write(AReadyPipe, &port, sizeof port) != sizeof port) {
         _exit(1);
@@ -195,8 +236,10 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    RegisterJsonReply();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SideBySide::PrintSummary();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     return 0;
