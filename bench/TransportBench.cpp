@@ -4,9 +4,10 @@
 //   Inflate64MiBGzipThroughResult / Inflate64MiBGzipZlibAlone: the same 64 MiB gzip reply,
 //     decoded by TRestResult::LoadFromResponse and by a bare zlib inflate into a buffer of the
 //     known size; compare their bytes_per_second.
-//   JsonReply64MiBGzip: a 64 MiB JSON reply compressed with gzip, turned into text by
-//     TRestResult::LoadFromResponse and by zlib alone (output sized from the gzip trailer)
-//     followed by Qt's UTF-8 conversion, side by side in alternate rounds (SideBySide.h).
+//   JsonReply4KiBGzip, JsonReply1MiBGzip, JsonReply64MiBGzip: a JSON reply of that size,
+//     compressed with gzip, turned into text by TRestResult::LoadFromResponse and by zlib
+//     alone (output sized from the gzip trailer) followed by Qt's UTF-8 conversion, side by
+//     side in alternate rounds (SideBySide.h).
 //   Post64MiBPeakMemory: one 64 MiB POST through TvmHTTPClient; the counters give the body size,
 //     the resident set before the request (body already in memory) and the peak resident set
 //     after it (getrusage ru_maxrss), and their ratio to the body. Runs first so no earlier
@@ -24,6 +25,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -151,25 +153,26 @@ void Inflate64MiBGzipZlibAlone(benchmark::State &AState)
 }
 BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void RegisterJsonReply()
+// A JSON reply of ASize bytes compressed with gzip; ARuns runs make one round.
+void RegisterJsonReply(const char *AName, qsizetype ASize, int ARuns)
 {
-    static const QByteArray text = ReplyPlainText();
-    static THTTPResponse response;
-    response.StatusCode = 200;
-    response.Headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
-                        {QStringLiteral("Content-Encoding"), QStringLiteral("gzip")}};
-    response.ContentStream = TStandinHttpServer::Gzip(text);
-    response.ContentLength = response.ContentStream.size();
+    static const QByteArray rows = ReplyPlainText();
+    auto response = std::make_shared<THTTPResponse>();
+    response->StatusCode = 200;
+    response->Headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
+                         {QStringLiteral("Content-Encoding"), QStringLiteral("gzip")}};
+    response->ContentStream = TStandinHttpServer::Gzip(rows.left(ASize));
+    response->ContentLength = response->ContentStream.size();
     SideBySide::Register(
-        "JsonReply64MiBGzip",
-        [](benchmark::State &AState) {
+        AName,
+        [response, ASize](benchmark::State &AState) {
             TRestResult result;
-            result.LoadFromResponse(&response);
-            if (result.GetContent().size() != BodySize)
+            result.LoadFromResponse(response.get());
+            if (result.GetContent().size() != ASize)
                 AState.SkipWithError("wrong size");
         },
-        [](benchmark::State &AState) {
-            const QByteArray &input = response.ContentStream;
+        [response, ASize](benchmark::State &AState) {
+            const QByteArray &input = response->ContentStream;
             const auto *tail = reinterpret_cast<const uchar *>(input.constData() + input.size() - 4);
             const qsizetype size = qsizetype(tail[0] | tail[1] << 8 | tail[2] << 16 | uint(tail[3]) << 24);
             QByteArray output(size, Qt::Uninitialized);
@@ -182,10 +185,10 @@ void RegisterJsonReply()
             const int code = inflate(&stream, Z_FINISH);
             inflateEnd(&stream);
             const QString content = QString::fromUtf8(output);
-            if (code != Z_STREAM_END || content.size() != BodySize)
+            if (code != Z_STREAM_END || content.size() != ASize)
                 AState.SkipWithError("inflate failed");
         },
-        7, 2, double(BodySize));
+        9, ARuns, double(ASize));
 }
 
 // The server process: answers the gzip reply and swallows POST bodies without keeping them.
@@ -236,7 +239,9 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RegisterJsonReply();
+    RegisterJsonReply("JsonReply4KiBGzip", 4096, 4000);
+    RegisterJsonReply("JsonReply1MiBGzip", 1024 * 1024, 64);
+    RegisterJsonReply("JsonReply64MiBGzip", BodySize, 2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SideBySide::PrintSummary();
