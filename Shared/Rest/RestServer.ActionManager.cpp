@@ -219,13 +219,13 @@ TRestAction *TRestAction::SetBusyManager(const std::shared_ptr<IBusyManager> &AB
 
 TRestAction *TRestAction::SetContent(const QString &AContent)
 {
-    FContentStream = AContent.toUtf8();
-    return this;
+    return SetContentBytes(AContent.toUtf8());
 }
 
 TRestAction *TRestAction::SetContentBytes(QByteArray AContent)
 {
     FContentStream = std::move(AContent);
+    FContentPieces.Clear();
     return this;
 }
 
@@ -259,8 +259,14 @@ TRestAction *TRestAction::SetContentXWWWForm(const IQueryParams &ANameValues)
 
 TRestAction *TRestAction::SetContentMultipart(TvmMultipartFormData &AMultipartFormData)
 {
-    // Appended at the current end: a text set before stays in front of the body.
-    FContentStream.append(AMultipartFormData.Stream()->data());
+    // Appended at the current end: a text set before stays in front of the body. Its bytes up
+    // to the first file part join the content stream; the rest is read while it is sent.
+    for (const TBodyPiece &piece : AMultipartFormData.Pieces().Items()) {
+        if (FContentPieces.IsEmpty() && !piece.IsFile())
+            FContentStream.append(piece.Bytes);
+        else
+            FContentPieces.Append(piece);
+    }
     FContentType = QStringLiteral("multipart/form-data; boundary=") + AMultipartFormData.Boundary();
     return this;
 }
@@ -272,9 +278,18 @@ TRestAction *TRestAction::SetContentFile(const QString &AContentFile)
     return this;
 }
 
-QBuffer *TRestAction::SendBuffer()
+TBodyPieces TRestAction::BodyPieces() const
 {
-    FSendBuffer = std::make_unique<QBuffer>(&FContentStream);
+    TBodyPieces pieces;
+    pieces.AppendBytes(FContentStream);
+    for (const TBodyPiece &piece : FContentPieces.Items())
+        pieces.Append(piece);
+    return pieces;
+}
+
+QIODevice *TRestAction::SendBuffer()
+{
+    FSendBuffer = std::make_unique<TvmBodyStream>(BodyPieces());
     FSendBuffer->open(QIODevice::ReadOnly);
     return FSendBuffer.get();
 }
@@ -560,9 +575,8 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
 {
     if (FFreeConnections.empty())
         throw EListError(QStringLiteral("No free connection for a synchronous request"));
-    // Synchronous requests send a copy of the body.
-    QByteArray content = AAction->ContentStream();
-    QBuffer source(&content);
+    // Synchronous requests read the body through a device of their own.
+    TvmBodyStream source(AAction->BodyPieces());
     source.open(QIODevice::ReadOnly);
     TvmHTTPClient *connection = TakeConnection();
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });

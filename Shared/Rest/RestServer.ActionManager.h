@@ -5,6 +5,7 @@
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.Objects.h"
+#include "RestServer.RequestBody.h"
 #include "RestServer.RestResult.h"
 #include "SysUtils.h"
 #include "uArrayHelper.h"
@@ -270,7 +271,10 @@ public:
     const TRestResultProc &AbortProc() const { return FAbortProc; }
     const TProgressProc &ProgressProc() const { return FProgressProc; }
     const TProgressProc &SendProgressProc() const { return FSendProgressProc; }
+    // The body in memory; a multipart body's file parts and what follows them are not in it.
     const QByteArray &ContentStream() const { return FContentStream; }
+    // The whole body: the content stream, then the file parts read while it is sent.
+    TBodyPieces BodyPieces() const;
     const QString &ContentFile() const { return FContentFile; }
     const QString &ContentType() const { return FContentType; }
     TRestActionType RestActionType() const { return FRestActionType; }
@@ -297,8 +301,8 @@ public:
     bool SendsContentFile() const;
     // How often the manager has queued this action again after an OAuth2 401.
     int FOAuth2Repeats = 0;
-    // The device a queued request reads its body from: the content stream itself, not a copy.
-    QBuffer *SendBuffer();
+    // The device a queued request reads its body from: the body's pieces themselves, not a copy.
+    QIODevice *SendBuffer();
 
 private:
     template <class TField, class TValue> TRestAction *Store(TField &AField, const TValue &AValue)
@@ -316,6 +320,8 @@ private:
     TRestResultProc FResultProc;
     TRestResultProc FAbortProc;
     QByteArray FContentStream;
+    // What follows the content stream: a multipart body from its first file part on.
+    TBodyPieces FContentPieces;
     QString FContentFile;
     QString FContentType;
     int FSourceID = 0;
@@ -340,7 +346,7 @@ private:
     std::shared_ptr<TRestAction *const> FSelf;
     TvmHTTPClient *FHTTPClient = nullptr;
     TTransportError FLastError;
-    std::unique_ptr<QBuffer> FSendBuffer;
+    std::unique_ptr<TvmBodyStream> FSendBuffer;
 };
 
 class IRestActionManager

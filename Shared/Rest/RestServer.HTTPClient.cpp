@@ -199,6 +199,8 @@ private:
     bool FAborted = false;
     // The body outgrew the request's size limit.
     bool FTooLarge = false;
+    // Why the request body could not be read (a file part that became shorter).
+    QString FReadError;
     bool FCookiesOn = false;
     // The handle keeps pointers to both between transfers (and OpenSSL may verify again on a
     // renegotiation), so they live as long as the handle, not on a transfer's stack frame.
@@ -322,8 +324,13 @@ size_t TCurlHTTPClient::WriteHeader(char *AData, size_t ASize, size_t ACount, vo
 size_t TCurlHTTPClient::ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser)
 {
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
-    const qint64 read = self->FRequest->Source->read(ABuffer, qint64(ASize * ACount));
-    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    QIODevice *source = self->FRequest->Source;
+    const qint64 read = source->read(ABuffer, qint64(ASize * ACount));
+    if (read < 0) {
+        self->FReadError = source->errorString();
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(read);
 }
 
 int TCurlHTTPClient::SeekSource(void *AUser, curl_off_t AOffset, int AOrigin)
@@ -404,6 +411,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FLastSentCount = 0;
         FAborted = false;
         FTooLarge = false;
+        FReadError.clear();
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
         FTls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
@@ -488,7 +496,9 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FRequest = nullptr;
         FResponse = nullptr;
         if (code != CURLE_OK) {
-            if (FTooLarge) {
+            if (!FReadError.isEmpty()) {
+                AError = {FReadError, CURLE_READ_ERROR};
+            } else if (FTooLarge) {
                 AError = {QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize),
                           CURLE_FILESIZE_EXCEEDED};
             } else if (FAborted || FStop || ARequest.Serial <= FCancelledUpTo) {
