@@ -238,7 +238,9 @@ TRestAction *TRestAction::SetContentJson(const QString &AContent)
 
 TRestAction *TRestAction::SetContentJson(TSerializableObject *ASerializbleObject)
 {
-    return SetContentJson(Serialize::ToJson(ASerializbleObject, true, false));
+    SetContentBytes(Serialize::ToJsonUtf8(ASerializbleObject, true, false));
+    FContentType = QStringLiteral("application/json");
+    return this;
 }
 
 TRestAction *TRestAction::SetContentXWWWForm(const QString &AContent)
