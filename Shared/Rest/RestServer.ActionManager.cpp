@@ -516,7 +516,7 @@ TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAct
     return headers;
 }
 
-void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQueued)
+void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, const TRestAction *AAction, bool AQueued)
 {
     AConnection->SetAsynchronous(AQueued);
     // A synchronous run takes the response from the verb itself.
@@ -525,13 +525,20 @@ void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQ
         AConnection->OnRequestCompleted = [this](TvmHTTPClient *ASender, const IHTTPResponse &AResponse) {
             HTTPClientRequestCompleted(ASender, AResponse);
         };
-    AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
-                                        bool &AAbort) {
-        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
-    };
-    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
-        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
-    };
+    // Every progress event stops the transfer until the main thread has answered it: a request
+    // that nobody watches (no progress procedure, no progress on the busy indicator) has none.
+    AConnection->OnReceiveData = nullptr;
+    AConnection->OnSendData = nullptr;
+    if (AAction->WatchesProgress()) {
+        AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
+                                            bool &AAbort) {
+            HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+        };
+        AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount,
+                                         bool &AAbort) {
+            HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
+        };
+    }
     AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
         HTTPClientRequestError(ASender, AError);
     };
@@ -583,7 +590,7 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
     TvmHTTPClient *connection = TakeConnection();
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });
 
-    InstallHandlers(connection, false);
+    InstallHandlers(connection, AAction, false);
     const auto headers = AuthorizationHeaders(AAction);
     PrepareConnection(connection, AAction);
 
@@ -644,7 +651,7 @@ void TBaseRestActionManager::ProcessActionQueue()
 void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AConnection)
 {
     AAction->SetHttpCli(AConnection);
-    InstallHandlers(AConnection, true);
+    InstallHandlers(AConnection, AAction, true);
     PrepareConnection(AConnection, AAction);
     const auto headers = AuthorizationHeaders(AAction);
     if (AAction->RestActionType() == ratUnknown || AAction->RestActionType() % 2 != 0)

@@ -297,6 +297,12 @@ public:
     const TTransportError &LastError() const { return FLastError; }
     void SetLastError(const TTransportError &AValue) { FLastError = AValue; }
 
+    // A progress procedure or the busy indicator's progress waits for the transfer's progress
+    // (and a progress procedure may abort the request there).
+    bool WatchesProgress() const
+    {
+        return FProgressProc || FSendProgressProc || (FShowProgressOnBusyController && FBusyManager);
+    }
     // True when the body is the file ContentFile rather than the content stream.
     bool SendsContentFile() const;
     // How often the manager has queued this action again after an OAuth2 401.
@@ -493,9 +499,9 @@ public:
 private:
     void ProcessActionQueue();
     void StartAction(TRestAction *AAction, TvmHTTPClient *AConnection);
-    // Asynchronous with the completion handler, or synchronous without it; both report
-    // progress and errors here.
-    void InstallHandlers(TvmHTTPClient *AConnection, bool AQueued);
+    // Asynchronous with the completion handler, or synchronous without it; both report errors
+    // here, and progress when the action watches it.
+    void InstallHandlers(TvmHTTPClient *AConnection, const TRestAction *AAction, bool AQueued);
     TNetHeaders AuthorizationHeaders(const TRestAction *AAction) const;
     void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
     // Takes the connection back: no action, no dictionary entry, on the free stack.
