@@ -498,6 +498,12 @@ bool TBaseRestActionManager::EnsureAuthenticated(TRestAction *AAction, IRestResu
     return RequestOAuth2Token(AAction, ARestResult);
 }
 
+void TBaseRestActionManager::SetResponseTimeout(int AMilliseconds)
+{
+    for (const auto &connection : FAllConnections)
+        connection->SetResponseTimeout(AMilliseconds);
+}
+
 TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAction) const
 {
     TNetHeaders headers;

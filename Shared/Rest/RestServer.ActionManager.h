@@ -490,6 +490,10 @@ public:
     virtual bool RequestOAuth2Token(TRestAction *AAction, IRestResultPtr &ARestResult);
     virtual QString GetUserAgent() const;
 
+    // Milliseconds every pooled connection allows a transfer to go without sending or
+    // receiving anything; tests lower it.
+    void SetResponseTimeout(int AMilliseconds);
+
     // Observation for tests and diagnostics.
     int FreeConnectionCount() const { return static_cast<int>(FFreeConnections.size()); }
     int QueuedActionCount() const { return static_cast<int>(FActionQueue.size()); }

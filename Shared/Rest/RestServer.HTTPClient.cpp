@@ -201,6 +201,11 @@ private:
     bool FTooLarge = false;
     // Why the request body could not be read (a file part that became shorter).
     QString FReadError;
+    // The last time the hop sent or received anything, and the counts then.
+    std::chrono::steady_clock::time_point FLastActivity;
+    curl_off_t FActivityDown = 0;
+    curl_off_t FActivityUp = 0;
+    bool FTimedOut = false;
     bool FCookiesOn = false;
     // The handle keeps pointers to both between transfers (and OpenSSL may verify again on a
     // renegotiation), so they live as long as the handle, not on a transfer's stack frame.
@@ -350,6 +355,18 @@ int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADo
         self->FAborted = true;
         return 1;
     }
+    // The response time-out counts from the last byte sent or received. libcurl's own
+    // low-speed check averages over seconds, so a request whose small body had just gone out
+    // waited for a silent server well beyond it.
+    const auto now = std::chrono::steady_clock::now();
+    if (ADownNow != self->FActivityDown || AUpNow != self->FActivityUp) {
+        self->FActivityDown = ADownNow;
+        self->FActivityUp = AUpNow;
+        self->FLastActivity = now;
+    } else if (now - self->FLastActivity >= std::chrono::milliseconds(qMax(1, self->FRequest->ResponseTimeout))) {
+        self->FTimedOut = true;
+        return 1;
+    }
     if (self->FRequest->HasReceiveHandler && ADownNow > self->FLastReadCount) {
         self->FLastReadCount = ADownNow;
         if (self->FOwner->DoOnReceiveData(ADownTotal, ADownNow)) {
@@ -412,6 +429,10 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FAborted = false;
         FTooLarge = false;
         FReadError.clear();
+        FLastActivity = std::chrono::steady_clock::now();
+        FActivityDown = 0;
+        FActivityUp = 0;
+        FTimedOut = false;
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
         FTls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
@@ -425,8 +446,6 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         curl_easy_setopt(FHandle, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(FHandle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, ARequest.ConnectionTimeout)));
-        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
         curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FErrorBuffer);
         FErrorBuffer[0] = 0;
         // Switched on once: every further call would add to the handle's list of cookie files.
@@ -498,6 +517,10 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         if (code != CURLE_OK) {
             if (!FReadError.isEmpty()) {
                 AError = {FReadError, CURLE_READ_ERROR};
+            } else if (FTimedOut) {
+                AError = {QStringLiteral("Operation timed out after %1 milliseconds with nothing sent or received")
+                              .arg(ARequest.ResponseTimeout),
+                          CURLE_OPERATION_TIMEDOUT};
             } else if (FTooLarge) {
                 AError = {QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize),
                           CURLE_FILESIZE_EXCEEDED};
