@@ -1,8 +1,10 @@
 #include "Login.Form.h"
 
 #include "IvDictionary.h"
+#include "Shared.Base.Utils.h"
 #include "Shared.ManagerContainer.h"
 #include "Shared.TranslationManager.h"
+#include "SysUtils.h"
 #include "uClient.MenuManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
@@ -32,8 +34,11 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QStyle>
 
 namespace {
+// The dark-red buttons' font height.
+constexpr int ButtonFontPixels = 15;
 
 const QString ServerAddressValue = QStringLiteral("ServerAddress");
 const QString RememberedLoginSection = QStringLiteral("Data");
@@ -64,28 +69,28 @@ QString PasswordKey(const QString &AUsername)
            QLatin1String(KeyPiece5);
 }
 
-QString CurrentExceptionText()
+// A translated caption can be wider than the design's fixed width (Dutch "Gebruikersnaam" in a
+// label 80 wide): the controls of one row or column then share a smaller font in which every
+// caption fits, instead of being cut off.
+void FitCaptions(const QList<QPair<QWidget *, int>> &AControls, QFont AFont)
 {
-    try {
-        throw;
-    } catch (const Exception &e) {
-        return e.Message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
+    const auto fits = [&] {
+        for (const auto &[control, chrome] : AControls) {
+            const QString caption = control->property("text").toString();
+            if (QFontMetrics(AFont).horizontalAdvance(caption) + chrome > control->width())
+                return false;
+        }
+        return true;
+    };
+    if (AFont.pixelSize() > 0) {
+        while (!fits() && AFont.pixelSize() > 8)
+            AFont.setPixelSize(AFont.pixelSize() - 1);
+    } else {
+        while (!fits() && AFont.pointSizeF() > 6)
+            AFont.setPointSizeF(AFont.pointSizeF() - 0.5);
     }
-}
-
-// "-name" or "/name" among the parameters, in any case.
-bool FindCmdLineSwitch(const QStringList &AParams, const QString &ASwitch)
-{
-    for (const QString &param : AParams) {
-        if ((param.startsWith(QLatin1Char('-')) || param.startsWith(QLatin1Char('/'))) &&
-            param.mid(1).compare(ASwitch, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    for (const auto &entry : AControls)
+        entry.first->setFont(AFont);
 }
 
 // Settings of the program kind ("registry" values), user scope.
@@ -234,7 +239,7 @@ TServerAddress ParseServerAddress(const QString &AText)
     return address;
 }
 
-TfrmLogin::TfrmLogin(QWidget *AOwner) : TfrmLogin(QCoreApplication::arguments().mid(1), AOwner) {}
+TfrmLogin::TfrmLogin(QWidget *AOwner) : TfrmLogin(CmdLineArguments().mid(1), AOwner) {}
 
 TfrmLogin::TfrmLogin(const QStringList &AParams, QWidget *AOwner) : QDialog(AOwner)
 {
@@ -381,6 +386,16 @@ void TfrmLogin::RetranslateUi()
     actnCancel->setText(Translate(QStringLiteral("Cancel")));
     btnOK->setText(actnOK->text());
     btnCancel->setText(actnCancel->text());
+
+    const int indicator = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, chRememberLogin) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, chRememberLogin) + 2;
+    FitCaptions({{lblServer, 0}, {lblUserName, 0}, {lblPassword, 0}, {lblLanguage, 0}}, tsLogin->font());
+    FitCaptions({{chRememberLogin, indicator}}, tsLogin->font());
+    // The buttons keep the dark-red style's font height unless a caption needs less; their frame
+    // takes a few pixels a side.
+    QFont buttonFont = btnOK->font();
+    buttonFont.setPixelSize(ButtonFontPixels);
+    FitCaptions({{btnOK, 8}, {btnCancel, 8}}, buttonFont);
 }
 
 void TfrmLogin::changeEvent(QEvent *AEvent)
@@ -571,7 +586,7 @@ void TfrmLogin::actnOKExecute()
             ->SetContentJson(&request)
             ->PostASync([this](const IRestResultPtr &ARestResult) { LoginReplyReceived(ARestResult); });
     } catch (...) {
-        const QString message = CurrentExceptionText();
+        const QString message = ExceptionMessage(std::current_exception());
         ShowMessageDialog(Translate(QStringLiteral("Login")), Translate(QStringLiteral("Error: ")) + message, mtError,
                           {mbOK}, mbOK);
         ShowExceptionMessage(message);
@@ -619,7 +634,7 @@ void TfrmLogin::LoginReplyReceived(const IRestResultPtr &ARestResult)
             break;
         }
     } catch (...) {
-        ShowExceptionMessage(CurrentExceptionText());
+        ShowExceptionMessage(ExceptionMessage(std::current_exception()));
     }
 }
 

@@ -419,10 +419,18 @@ void TfrmClientUploadRobotResults::UploadReplyReceived(const IRestResultPtr &ARe
     const auto answer = ReadValidateAnswer<TResultFile>(ARestResult->GetContent());
     if (!answer) {
         meResults->clear();
-        // A failed reply goes on to the REST layer's server-error handling; a successful one
-        // without a verdict is told here.
+        // A failed reply goes on to the REST layer's server-error handling, which tells the user
+        // of a refused right (403) and of no answer at all (0) and of nothing else: any other
+        // failure of the upload is told here, so the user never takes it for a finished upload.
+        const int status = ARestResult->GetHTTPStatus();
         if (ARestResult->GetSuccessful())
             ShowMessageDialog(caption, Translate("The server's answer could not be read."), mtError, {mbOK}, mbOK);
+        else if (status != 0 && status != 403)
+            ShowMessageDialog(caption,
+                              Translate("The upload failed: the server answered %1 %2.")
+                                  .arg(status)
+                                  .arg(ARestResult->GetHTTPStatusMsg()),
+                              mtError, {mbOK}, mbOK);
         return;
     }
     const QPointer<TfrmClientUploadRobotResults> self(this);

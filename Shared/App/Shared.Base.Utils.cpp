@@ -60,11 +60,14 @@ void SetCmdLineArguments(const std::optional<QStringList> &AArguments)
 
 bool FindCmdLineSwitch(const QString &ASwitch)
 {
-    const QStringList arguments = CmdLineArguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument.size() > 1 && (argument[0] == QLatin1Char('-') || argument[0] == QLatin1Char('/')) &&
-            QStringView(argument).mid(1).compare(ASwitch, Qt::CaseInsensitive) == 0)
+    return FindCmdLineSwitch(CmdLineArguments().mid(1), ASwitch);
+}
+
+bool FindCmdLineSwitch(const QStringList &AParams, const QString &ASwitch)
+{
+    for (const QString &param : AParams) {
+        if (param.size() > 1 && (param[0] == QLatin1Char('-') || param[0] == QLatin1Char('/')) &&
+            QStringView(param).mid(1).compare(ASwitch, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -125,6 +128,14 @@ void SetDisplayDragImage(QWidget *Control)
     const QList<QWidget *> children = Control->findChildren<QWidget *>();
     for (QWidget *child : children)
         child->setProperty("DisplayDragImage", true);
+}
+
+void SetBackgroundColor(QWidget *AWidget, TColor AColor)
+{
+    QPalette palette = AWidget->palette();
+    palette.setColor(QPalette::Window, ColorToQColor(AColor));
+    AWidget->setPalette(palette);
+    AWidget->setAutoFillBackground(true);
 }
 
 QFont TFontRecord::ToQFont() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velColors.h"
+
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,8 @@ QStringList CmdLineArguments();
 void SetCmdLineArguments(const std::optional<QStringList> &AArguments);
 // Whether an argument is the switch: a leading "-" or "/", then the name in any case.
 bool FindCmdLineSwitch(const QString &ASwitch);
+// The same among the given parameters (without the program's name).
+bool FindCmdLineSwitch(const QStringList &AParams, const QString &ASwitch);
 
 // Sets the default locale to the user's and reloads the format settings from it; start-up
 // calls it once.
@@ -30,6 +34,10 @@ QString GetLocalComputerName();
 
 // Marks the control and all its child widgets as showing drag images.
 void SetDisplayDragImage(QWidget *Control);
+
+// Fills the widget's background with the colour (red in the lowest byte, system colours
+// resolved), as a panel of that colour.
+void SetBackgroundColor(QWidget *AWidget, TColor AColor);
 
 // A font as the forms describe it: face, height in the platform's sign convention (negative:
 // character height in pixels; positive: cell height), character set, style, pitch, orientation.

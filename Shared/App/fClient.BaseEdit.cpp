@@ -15,21 +15,13 @@ namespace {
 
 constexpr TColor clGray = 0x808080;
 
-void SetBackground(QWidget *AWidget, TColor AColor)
-{
-    QPalette palette = AWidget->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(AColor));
-    AWidget->setPalette(palette);
-    AWidget->setAutoFillBackground(true);
-}
-
 } // namespace
 
 TfrmBaseEdit::TfrmBaseEdit(QWidget *AParent) : QDialog(AParent)
 {
     setWindowTitle(QStringLiteral("frmBaseEdit"));
     resize(635, 337);
-    SetBackground(this, clBtnFace);
+    SetBackgroundColor(this, clBtnFace);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     setFont(font);
@@ -37,13 +29,13 @@ TfrmBaseEdit::TfrmBaseEdit(QWidget *AParent) : QDialog(AParent)
     pcBase = new QTabWidget(this);
     pcBase->setObjectName(QStringLiteral("pcBase"));
     pcBase->setDocumentMode(true);
-    SetBackground(pcBase, clGray);
+    SetBackgroundColor(pcBase, clGray);
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::NoFrame);
     Panel1->setFixedHeight(41);
-    SetBackground(Panel1, clGray);
+    SetBackgroundColor(Panel1, clGray);
 
     btnCancel = new QPushButton(Panel1);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));

@@ -230,6 +230,9 @@ TModalResult ShowMessageDialog(const QString &ACaption, const QString &AText, TM
         CreateMessageDialog(ACaption, AText, ADlgType, AButtons, ADefaultButton, AAllowClose, AWidth, ADarkStyle);
     if (ADlgType != mtCustom)
         QApplication::beep();
+    // Modal from its first showing: exec() cannot make a window that is already shown modal,
+    // and the windows behind it would take clicks (a second upload, a second close).
+    dialog->setWindowModality(Qt::ApplicationModal);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

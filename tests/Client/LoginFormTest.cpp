@@ -597,4 +597,23 @@ TEST_F(LoginFormTest, WhiteLabelsOnGreyAndDarkRedButtons)
     }
 }
 
+// The program's Dutch texts are wider than English ones; none is cut off by the design's widths.
+TEST_F(LoginFormTest, EveryCaptionFitsInTheProgramsDutch)
+{
+    ASSERT_TRUE(
+        TTranslationManager::Instance()->LoadDictionary(QStringLiteral(CLIENT_OUTPUT_DIR "/Language.vdic"), 1043));
+    const auto dialog = NewDialog();
+    EXPECT_EQ(Child<QLabel>(*dialog, "lblUserName")->text(), u"Gebruikersnaam"_s);
+    for (const char *name : {"lblServer", "lblUserName", "lblPassword"}) {
+        const auto *label = Child<QLabel>(*dialog, name);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << name;
+    }
+    const auto *remember = Child<QCheckBox>(*dialog, "chRememberLogin");
+    EXPECT_LE(remember->sizeHint().width(), remember->width());
+    for (const char *name : {"btnOK", "btnCancel"}) {
+        const auto *button = Child<QPushButton>(*dialog, name);
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width()) << name;
+    }
+}
+
 } // namespace

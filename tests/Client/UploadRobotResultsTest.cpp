@@ -230,7 +230,7 @@ TEST_F(UploadRobotResultsTest, TheVerdictDecidesTheMessageTheEditorAndTheResultB
     }
 }
 
-TEST_F(UploadRobotResultsTest, AReplyWithoutAVerdictShowsNoneAndLeavesTheFailureToTheServerErrorPath)
+TEST_F(UploadRobotResultsTest, AReplyWithoutAVerdictShowsNoneAndAFailedOneIsToldOnce)
 {
     struct Case
     {
@@ -247,7 +247,15 @@ TEST_F(UploadRobotResultsTest, AReplyWithoutAVerdictShowsNoneAndLeavesTheFailure
         {"not JSON", TStandinHttpServer::Text(200, "Stored"), {unreadable}, {}},
         {"a proxy's page", TStandinHttpServer::Text(200, "<html><body>Welcome</body></html>"), {unreadable}, {}},
         {"another object", TStandinHttpServer::Json(200, R"({"error":"busy"})"), {unreadable}, {}},
-        {"a gateway's error page", TStandinHttpServer::Text(502, "<html>Bad Gateway</html>"), {}, {502}},
+        {"a gateway's error page",
+         TStandinHttpServer::Text(502, "<html>Bad Gateway</html>"),
+         {u"The upload failed: the server answered 502 Bad Gateway."_s},
+         {502}},
+        {"a server's failure",
+         TStandinHttpServer::Text(500, "Internal error"),
+         {u"The upload failed: the server answered 500 Internal Server Error."_s},
+         {}},
+        {"a refused right", TStandinHttpServer::Text(403, "Forbidden"), {}, {403}},
         {"a dropped connection", dropped, {}, {0}},
     };
     const QString path = WriteFile(u"robot.dat"_s, "milk");

@@ -271,6 +271,8 @@ void TStandinFarmServer::TCore::Shutdown()
 void TStandinFarmServer::TCore::Accept()
 {
     while (QTcpSocket *socket = FServer->nextPendingConnection()) {
+        // A reply written in pieces goes out at once, not after the client's delayed ACK.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto *connection = new TStandinHttpConnection(socket, FNextConnection++, this);
         connection->OnRequest = [this](TStandinHttpConnection *AConnection, const TStandinServiceRequest &ARequest) {
             HandleRequest(AConnection, ARequest);

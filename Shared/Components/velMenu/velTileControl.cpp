@@ -403,8 +403,12 @@ TvelTileControl::TvelTileControl(QWidget *AParent)
 TvelTileControl::~TvelTileControl()
 {
     FDestroying = true;
-    // Tiles are children; they go now, while the control can still hear of it.
-    const auto tiles = findChildren<TvelTile *>(Qt::FindDirectChildrenOnly);
+    // Tiles are children; they go now, while the control can still hear of it. A tile has no
+    // meta-object of its own, so findChildren would take every child widget for one.
+    QList<TvelTile *> tiles;
+    for (QObject *child : children())
+        if (auto *tile = dynamic_cast<TvelTile *>(child))
+            tiles.append(tile);
     qDeleteAll(tiles);
 }
 

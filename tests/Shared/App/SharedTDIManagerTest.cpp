@@ -7,6 +7,7 @@
 #include "Shared.TDIManager.h"
 #include "Shared.TDITabControl.h"
 #include "TDITestForms.h"
+#include "WhenModal.h"
 #include "fClient.BaseEdit.h"
 #include "velMenuActions.h"
 
@@ -58,22 +59,6 @@ void Flush()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-}
-
-// Runs AWork on the modal widget once its loop runs.
-void WhenModal(std::function<void(QWidget *)> AWork)
-{
-    QMetaObject::invokeMethod(
-        qApp,
-        [AWork] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal) {
-                ADD_FAILURE() << "no modal widget";
-                return;
-            }
-            AWork(modal);
-        },
-        Qt::QueuedConnection);
 }
 
 // A container with the three managers, the tab control on a shown window, the test pages

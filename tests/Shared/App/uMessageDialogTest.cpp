@@ -249,3 +249,27 @@ TEST_F(MessageDialogTest, DarkStyleIsGreyWithDarkRedButtonsAndWhiteTextLightStyl
         EXPECT_EQ(QColorToColor(label->palette().color(QPalette::WindowText)), c.Text);
     }
 }
+
+// The real dialog: the windows behind it take no input while it shows, and its button ends it.
+TEST_F(MessageDialogTest, TheDialogIsModalWhileItShows)
+{
+    QWidget behind;
+    behind.show();
+    bool modal = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QDialog *>(window);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                modal = QApplication::activeModalWidget() == dialog;
+                QTest::mouseClick(Button(*dialog, QStringLiteral("No")), Qt::LeftButton);
+            }
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(ShowMessageDialog(QStringLiteral("Exit"), QStringLiteral("Are you sure you want to exit?"),
+                                mtConfirmation, {mbYes, mbNo}, mbYes),
+              mrNo);
+    EXPECT_TRUE(modal);
+}

@@ -1,0 +1,9 @@
+#include "uClient.AppMain.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    return AppMain();
+}
