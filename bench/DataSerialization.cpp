@@ -1,7 +1,12 @@
 // Writing and reading data objects through the serialiser against the bare JSON library
-// building (and reading) the same document by hand.
+// building (and reading) the same document by hand; then, side by side in alternate rounds
+// (SideBySide.h): Base64 of a stream field against a plain table-driven routine on the same
+// buffer, and the request body of a validation wrapper around a 16 MiB file against the bare
+// JSON library writing the same text.
 #include "Base64Lines.h"
 #include "DataClassRegistration.h"
+#include "RestServer.ActionManager.h"
+#include "SideBySide.h"
 #include "uQOR.Global.h"
 #include "uRestObjects.MilkYields.h"
 #include "uRestObjects.Registration.h"
@@ -375,6 +380,141 @@ void BM_StreamField_Base64Decode(benchmark::State &state)
     state.SetBytesProcessed(qint64(state.iterations()) * FileSize);
 }
 
+// The plain routines: one table look-up per character, a line of 76 characters (19 groups of
+// four) and its CR LF at a time.
+constexpr char PlainAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string PlainEncode(const QByteArray &ABytes)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(ABytes.constData());
+    const std::size_t n = std::size_t(ABytes.size());
+    std::string out(Base64Lines::EncodedLength(n), '\0');
+    char *o = out.data();
+    std::size_t i = 0;
+    for (int group = 0; i + 3 <= n; i += 3) {
+        if (group == 19) {
+            *o++ = '\r';
+            *o++ = '\n';
+            group = 0;
+        }
+        const unsigned v = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        o[0] = PlainAlphabet[v >> 18];
+        o[1] = PlainAlphabet[(v >> 12) & 63];
+        o[2] = PlainAlphabet[(v >> 6) & 63];
+        o[3] = PlainAlphabet[v & 63];
+        o += 4;
+        ++group;
+    }
+    if (i < n) {
+        if ((i / 3) % 19 == 0 && i > 0) {
+            *o++ = '\r';
+            *o++ = '\n';
+        }
+        const unsigned v = unsigned(in[i]) << 16 | (i + 1 < n ? unsigned(in[i + 1]) << 8 : 0);
+        o[0] = PlainAlphabet[v >> 18];
+        o[1] = PlainAlphabet[(v >> 12) & 63];
+        o[2] = i + 1 < n ? PlainAlphabet[(v >> 6) & 63] : '=';
+        o[3] = '=';
+    }
+    return out;
+}
+
+struct TPlainDecodeTable
+{
+    unsigned char Values[256];
+    TPlainDecodeTable()
+    {
+        std::fill(std::begin(Values), std::end(Values), 0x80);
+        for (int i = 0; i < 64; ++i)
+            Values[static_cast<unsigned char>(PlainAlphabet[i])] = static_cast<unsigned char>(i);
+    }
+};
+
+// Whole lines of 76 and a last line without padding problems: what the encoder writes.
+QByteArray PlainDecode(const std::string &AText)
+{
+    static const TPlainDecodeTable table;
+    const auto *in = reinterpret_cast<const unsigned char *>(AText.data());
+    const auto *end = in + AText.size();
+    QByteArray out(qsizetype(AText.size() / 4 * 3), Qt::Uninitialized);
+    auto *o = reinterpret_cast<unsigned char *>(out.data());
+    while (end - in >= 4) {
+        if (in[0] == '\r') {
+            in += 2;
+            continue;
+        }
+        const unsigned a = table.Values[in[0]], b = table.Values[in[1]], c = table.Values[in[2]],
+                       d = table.Values[in[3]];
+        if ((a | b | c | d) & 0x80) {
+            // Padding: one or two bytes left.
+            o[0] = static_cast<unsigned char>(a << 2 | b >> 4);
+            if (in[2] != '=')
+                o[1] = static_cast<unsigned char>(b << 4 | c >> 2);
+            o += in[2] == '=' ? 1 : 2;
+            break;
+        }
+        o[0] = static_cast<unsigned char>(a << 2 | b >> 4);
+        o[1] = static_cast<unsigned char>(b << 4 | c >> 2);
+        o[2] = static_cast<unsigned char>(c << 6 | d);
+        o += 3;
+        in += 4;
+    }
+    out.truncate(qsizetype(o - reinterpret_cast<unsigned char *>(out.data())));
+    return out;
+}
+
+constexpr int SideRounds = 9;
+
+void RegisterSideBySide(TBaseRestActionManager &AManager)
+{
+    Setup();
+    static const QByteArray bytes = FileBytes();
+    static const std::string text = Base64Lines::Encode(bytes);
+    if (PlainDecode(text) != bytes || PlainEncode(bytes) != text) {
+        std::printf("the plain Base64 routines disagree with ours\n");
+        return;
+    }
+    SideBySide::Register(
+        "StreamField16MiB_Base64Decode",
+        [](benchmark::State &) {
+            TSerializableStream stream;
+            stream.SetFromJsonUtf8(text.data(), text.size());
+            benchmark::DoNotOptimize(stream.Bytes().constData());
+        },
+        [](benchmark::State &) {
+            const QByteArray decoded = PlainDecode(text);
+            benchmark::DoNotOptimize(decoded.constData());
+        },
+        SideRounds, 20, double(FileSize));
+    static TSerializableStream stream;
+    stream.Write(bytes);
+    SideBySide::Register(
+        "StreamField16MiB_Base64Encode",
+        [](benchmark::State &) {
+            const std::string encoded = stream.GetForJsonUtf8();
+            benchmark::DoNotOptimize(encoded.data());
+        },
+        [](benchmark::State &) {
+            const std::string encoded = PlainEncode(bytes);
+            benchmark::DoNotOptimize(encoded.data());
+        },
+        SideRounds, 20, double(FileSize));
+    static const std::unique_ptr<TQORRestValidate<TResultFile>> upload = MakeUpload();
+    TBaseRestActionManager *manager = &AManager;
+    SideBySide::Register(
+        "ResultFile16MiB_RequestBody",
+        [manager](benchmark::State &) {
+            std::unique_ptr<TRestAction> action(manager->CreateRestAction());
+            action->SetContentJson(upload.get());
+            benchmark::DoNotOptimize(action->ContentStream().constData());
+        },
+        [](benchmark::State &) {
+            const std::string body = BareUploadText(bytes);
+            benchmark::DoNotOptimize(body.data());
+        },
+        SideRounds, 3, double(FileSize));
+}
+
 } // namespace
 
 BENCHMARK(BM_RackList_Write_Serializer)->Unit(benchmark::kMillisecond);
@@ -392,4 +532,15 @@ BENCHMARK(BM_ResultFile_Read_BareLibrary)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamField_Base64Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamField_Base64Decode)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TBaseRestActionManager manager;
+    RegisterSideBySide(manager);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    SideBySide::PrintSummary();
+    return 0;
+}

@@ -4,12 +4,17 @@
 //   Inflate64MiBGzipThroughResult / Inflate64MiBGzipZlibAlone: the same 64 MiB gzip reply,
 //     decoded by TRestResult::LoadFromResponse and by a bare zlib inflate into a buffer of the
 //     known size; compare their bytes_per_second.
+//   JsonReply4KiBGzip, JsonReply1MiBGzip, JsonReply64MiBGzip: a JSON reply of that size,
+//     compressed with gzip, turned into text by TRestResult::LoadFromResponse and by zlib
+//     alone (output sized from the gzip trailer) followed by Qt's UTF-8 conversion, side by
+//     side in alternate rounds (SideBySide.h).
 //   Post64MiBPeakMemory: one 64 MiB POST through TvmHTTPClient; the counters give the body size,
 //     the resident set before the request (body already in memory) and the peak resident set
 //     after it (getrusage ru_maxrss), and their ratio to the body. Runs first so no earlier
 //     benchmark has raised the peak.
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
+#include "SideBySide.h"
 #include "StandinHttpServer.h"
 
 #include <QBuffer>
@@ -20,6 +25,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,8 +43,8 @@ QByteArray ReplyPlainText()
     text.reserve(BodySize);
     for (int row = 0; text.size() < BodySize; ++row) {
         text += "{\"MPRID\":" + QByteArray::number(100000 + row) + ",\"Rack\":" + QByteArray::number(row % 97) +
-                ",\"Animal\":\"NL" + QByteArray::number(row * 7919 % 1000003) + "\",\"Yield\":" +
-                QByteArray::number((row * 31) % 450 / 10.0) + "},\n";
+                ",\"Animal\":\"NL" + QByteArray::number(row * 7919 % 1000003) +
+                "\",\"Yield\":" + QByteArray::number((row * 31) % 450 / 10.0) + "},\n";
     }
     text.resize(BodySize);
     return text;
@@ -147,6 +153,44 @@ void Inflate64MiBGzipZlibAlone(benchmark::State &AState)
 }
 BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A JSON reply of ASize bytes compressed with gzip; ARuns runs make one round.
+void RegisterJsonReply(const char *AName, qsizetype ASize, int ARuns)
+{
+    static const QByteArray rows = ReplyPlainText();
+    auto response = std::make_shared<THTTPResponse>();
+    response->StatusCode = 200;
+    response->Headers = {{QStringLiteral("Content-Type"), QStringLiteral("application/json; charset=utf-8")},
+                         {QStringLiteral("Content-Encoding"), QStringLiteral("gzip")}};
+    response->ContentStream = TStandinHttpServer::Gzip(rows.left(ASize));
+    response->ContentLength = response->ContentStream.size();
+    SideBySide::Register(
+        AName,
+        [response, ASize](benchmark::State &AState) {
+            TRestResult result;
+            result.LoadFromResponse(response.get());
+            if (result.GetContent().size() != ASize)
+                AState.SkipWithError("wrong size");
+        },
+        [response, ASize](benchmark::State &AState) {
+            const QByteArray &input = response->ContentStream;
+            const auto *tail = reinterpret_cast<const uchar *>(input.constData() + input.size() - 4);
+            const qsizetype size = qsizetype(tail[0] | tail[1] << 8 | tail[2] << 16 | uint(tail[3]) << 24);
+            QByteArray output(size, Qt::Uninitialized);
+            z_stream stream{};
+            inflateInit2(&stream, 31);
+            stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+            stream.avail_in = uInt(input.size());
+            stream.next_out = reinterpret_cast<Bytef *>(output.data());
+            stream.avail_out = uInt(output.size());
+            const int code = inflate(&stream, Z_FINISH);
+            inflateEnd(&stream);
+            const QString content = QString::fromUtf8(output);
+            if (code != Z_STREAM_END || content.size() != ASize)
+                AState.SkipWithError("inflate failed");
+        },
+        9, ARuns, double(ASize));
+}
+
 // The server process: answers the gzip reply and swallows POST bodies without keeping them.
 [[noreturn]] void RunServer(int AReadyPipe)
 {
@@ -159,15 +203,15 @@ BENCHMARK(Inflate64MiBGzipZlibAlone)->Unit(benchmark::kMillisecond)->UseRealTime
                                            return ASink.write(gzip.data() + AOffset, ALength);
                                        });
     });
-    server.Post("/sink", [](const httplib::Request &, httplib::Response &AResponse,
-                            const httplib::ContentReader &AReader) {
-        size_t received = 0;
-        AReader([&](const char *, size_t ALength) {
-            received += ALength;
-            return true;
-        });
-        AResponse.set_content(std::to_string(received), "text/plain");
-    });
+    server.Post("/sink",
+                [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
+                    size_t received = 0;
+                    AReader([&](const char *, size_t ALength) {
+                        received += ALength;
+                        return true;
+                    });
+                    AResponse.set_content(std::to_string(received), "text/plain");
+                });
     const int port = server.bind_to_any_port("127.0.0.1");
     if (write(AReadyPipe, &port, sizeof port) != sizeof port) {
         _exit(1);
@@ -195,8 +239,12 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    RegisterJsonReply("JsonReply4KiBGzip", 4096, 4000);
+    RegisterJsonReply("JsonReply1MiBGzip", 1024 * 1024, 64);
+    RegisterJsonReply("JsonReply64MiBGzip", BodySize, 2);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SideBySide::PrintSummary();
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     return 0;

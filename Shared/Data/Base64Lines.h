@@ -25,6 +25,13 @@ QByteArray EncodeToByteArray(QByteArrayView data);
 // Decodes text, skipping every character outside the alphabet (line breaks, blanks and
 // padding among them). Trailing bits that do not make a whole byte are dropped.
 QByteArray Decode(const char *text, std::size_t n);
-inline QByteArray Decode(QByteArrayView text) { return Decode(text.data(), std::size_t(text.size())); }
+inline QByteArray Decode(QByteArrayView text)
+{
+    return Decode(text.data(), std::size_t(text.size()));
+}
+
+// Where the processor has faster routines (SSSE3) they are used; true keeps to the portable
+// ones, so tests can compare the two.
+void UsePortableRoutines(bool AValue);
 
 } // namespace Base64Lines

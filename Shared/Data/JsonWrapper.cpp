@@ -100,6 +100,16 @@ std::string Dump(const TJsonValue &AValue, bool ACompact)
     return AValue.dump(ACompact ? -1 : 2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+QByteArray DumpUtf8(const TJsonValue &AValue, bool ACompact)
+{
+    // What dump() does, with the library's string adapter writing into our bytes instead.
+    QByteArray text;
+    nlohmann::detail::serializer<TJsonValue> writer(nlohmann::detail::output_adapter<char, QByteArray>(text), ' ',
+                                                    nlohmann::json::error_handler_t::replace);
+    writer.dump(AValue, !ACompact, false, ACompact ? 0 : 2);
+    return text;
+}
+
 qint64 AsInt64(const TJsonValue &v)
 {
     switch (v.type()) {

@@ -4,6 +4,7 @@
 
 #include "SysUtils.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,8 @@ TJsonValue Parse(const QString &AText);
 TJsonValue Parse(const char *AText, std::size_t ALength);
 // Compact text without any whitespace, or indented by two blanks.
 std::string Dump(const TJsonValue &AValue, bool ACompact);
+// The same text written straight into bytes (a request body), without a copy.
+QByteArray DumpUtf8(const TJsonValue &AValue, bool ACompact);
 
 // Conversions: numbers, Booleans (0 and 1) and numeric texts read as numbers; numbers and
 // Booleans read as text; JSON null reads as 0, False or the empty text; objects and arrays

@@ -490,6 +490,13 @@ QString Serialize::ToJson(TSerializableObject *AObject, bool AIncludeNoStore, bo
     return JsonText(DoToJsonObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName));
 }
 
+QByteArray Serialize::ToJsonUtf8(TSerializableObject *AObject, bool AIncludeNoStore, bool AAlwaysSerializeClassName)
+{
+    if (!AObject)
+        return QByteArray();
+    return Json::DumpUtf8(DoToJsonObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName), SerializeCompactJson);
+}
+
 // Reader
 
 namespace {

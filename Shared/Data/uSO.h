@@ -71,6 +71,10 @@ public:
     // JSON text, compact or indented by the option SerializeCompactJson; empty for nil.
     static QString ToJson(TSerializableObject *AObject, bool AIncludeNoStore = true,
                           bool AAlwaysSerializeClassName = false);
+    // The text of ToJson as UTF-8 bytes, written straight from the document: a request body
+    // never takes the detour through UTF-16.
+    static QByteArray ToJsonUtf8(TSerializableObject *AObject, bool AIncludeNoStore = true,
+                                 bool AAlwaysSerializeClassName = false);
     static void ToJson(TSerializableObject *AObject, TJsonBaseObject &AJSonObject, bool AIncludeNoStore = true,
                        bool AAlwaysSerializeClassName = false)
     {

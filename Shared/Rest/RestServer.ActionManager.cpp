@@ -219,13 +219,13 @@ TRestAction *TRestAction::SetBusyManager(const std::shared_ptr<IBusyManager> &AB
 
 TRestAction *TRestAction::SetContent(const QString &AContent)
 {
-    FContentStream = AContent.toUtf8();
-    return this;
+    return SetContentBytes(AContent.toUtf8());
 }
 
 TRestAction *TRestAction::SetContentBytes(QByteArray AContent)
 {
     FContentStream = std::move(AContent);
+    FContentPieces.Clear();
     return this;
 }
 
@@ -238,7 +238,9 @@ TRestAction *TRestAction::SetContentJson(const QString &AContent)
 
 TRestAction *TRestAction::SetContentJson(TSerializableObject *ASerializbleObject)
 {
-    return SetContentJson(Serialize::ToJson(ASerializbleObject, true, false));
+    SetContentBytes(Serialize::ToJsonUtf8(ASerializbleObject, true, false));
+    FContentType = QStringLiteral("application/json");
+    return this;
 }
 
 TRestAction *TRestAction::SetContentXWWWForm(const QString &AContent)
@@ -259,8 +261,14 @@ TRestAction *TRestAction::SetContentXWWWForm(const IQueryParams &ANameValues)
 
 TRestAction *TRestAction::SetContentMultipart(TvmMultipartFormData &AMultipartFormData)
 {
-    // Appended at the current end: a text set before stays in front of the body.
-    FContentStream.append(AMultipartFormData.Stream()->data());
+    // Appended at the current end: a text set before stays in front of the body. Its bytes up
+    // to the first file part join the content stream; the rest is read while it is sent.
+    for (const TBodyPiece &piece : AMultipartFormData.Pieces().Items()) {
+        if (FContentPieces.IsEmpty() && !piece.IsFile())
+            FContentStream.append(piece.Bytes);
+        else
+            FContentPieces.Append(piece);
+    }
     FContentType = QStringLiteral("multipart/form-data; boundary=") + AMultipartFormData.Boundary();
     return this;
 }
@@ -272,9 +280,18 @@ TRestAction *TRestAction::SetContentFile(const QString &AContentFile)
     return this;
 }
 
-QBuffer *TRestAction::SendBuffer()
+TBodyPieces TRestAction::BodyPieces() const
 {
-    FSendBuffer = std::make_unique<QBuffer>(&FContentStream);
+    TBodyPieces pieces;
+    pieces.AppendBytes(FContentStream);
+    for (const TBodyPiece &piece : FContentPieces.Items())
+        pieces.Append(piece);
+    return pieces;
+}
+
+QIODevice *TRestAction::SendBuffer()
+{
+    FSendBuffer = std::make_unique<TvmBodyStream>(BodyPieces());
     FSendBuffer->open(QIODevice::ReadOnly);
     return FSendBuffer.get();
 }
@@ -481,6 +498,12 @@ bool TBaseRestActionManager::EnsureAuthenticated(TRestAction *AAction, IRestResu
     return RequestOAuth2Token(AAction, ARestResult);
 }
 
+void TBaseRestActionManager::SetResponseTimeout(int AMilliseconds)
+{
+    for (const auto &connection : FAllConnections)
+        connection->SetResponseTimeout(AMilliseconds);
+}
+
 TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAction) const
 {
     TNetHeaders headers;
@@ -499,7 +522,7 @@ TNetHeaders TBaseRestActionManager::AuthorizationHeaders(const TRestAction *AAct
     return headers;
 }
 
-void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQueued)
+void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, const TRestAction *AAction, bool AQueued)
 {
     AConnection->SetAsynchronous(AQueued);
     // A synchronous run takes the response from the verb itself.
@@ -508,13 +531,20 @@ void TBaseRestActionManager::InstallHandlers(TvmHTTPClient *AConnection, bool AQ
         AConnection->OnRequestCompleted = [this](TvmHTTPClient *ASender, const IHTTPResponse &AResponse) {
             HTTPClientRequestCompleted(ASender, AResponse);
         };
-    AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
-                                        bool &AAbort) {
-        HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
-    };
-    AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount, bool &AAbort) {
-        HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
-    };
+    // Every progress event stops the transfer until the main thread has answered it: a request
+    // that nobody watches (no progress procedure, no progress on the busy indicator) has none.
+    AConnection->OnReceiveData = nullptr;
+    AConnection->OnSendData = nullptr;
+    if (AAction->WatchesProgress()) {
+        AConnection->OnReceiveData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 AReadCount,
+                                            bool &AAbort) {
+            HTTPClientReceiveData(ASender, AContentLength, AReadCount, AAbort);
+        };
+        AConnection->OnSendData = [this](TCurlHTTPClient *ASender, qint64 AContentLength, qint64 ASentCount,
+                                         bool &AAbort) {
+            HTTPClientSendData(ASender, AContentLength, ASentCount, AAbort);
+        };
+    }
     AConnection->OnRequestError = [this](TvmHTTPClient *ASender, const QString &AError) {
         HTTPClientRequestError(ASender, AError);
     };
@@ -560,14 +590,13 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
 {
     if (FFreeConnections.empty())
         throw EListError(QStringLiteral("No free connection for a synchronous request"));
-    // Synchronous requests send a copy of the body.
-    QByteArray content = AAction->ContentStream();
-    QBuffer source(&content);
+    // Synchronous requests read the body through a device of their own.
+    TvmBodyStream source(AAction->BodyPieces());
     source.open(QIODevice::ReadOnly);
     TvmHTTPClient *connection = TakeConnection();
     TFinally giveBack([this, connection] { ReleaseConnection(connection); });
 
-    InstallHandlers(connection, false);
+    InstallHandlers(connection, AAction, false);
     const auto headers = AuthorizationHeaders(AAction);
     PrepareConnection(connection, AAction);
 
@@ -628,7 +657,7 @@ void TBaseRestActionManager::ProcessActionQueue()
 void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AConnection)
 {
     AAction->SetHttpCli(AConnection);
-    InstallHandlers(AConnection, true);
+    InstallHandlers(AConnection, AAction, true);
     PrepareConnection(AConnection, AAction);
     const auto headers = AuthorizationHeaders(AAction);
     if (AAction->RestActionType() == ratUnknown || AAction->RestActionType() % 2 != 0)

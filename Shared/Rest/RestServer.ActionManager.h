@@ -5,6 +5,7 @@
 #include "RestServer.Base.BusyManager.Intf.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.Objects.h"
+#include "RestServer.RequestBody.h"
 #include "RestServer.RestResult.h"
 #include "SysUtils.h"
 #include "uArrayHelper.h"
@@ -270,7 +271,10 @@ public:
     const TRestResultProc &AbortProc() const { return FAbortProc; }
     const TProgressProc &ProgressProc() const { return FProgressProc; }
     const TProgressProc &SendProgressProc() const { return FSendProgressProc; }
+    // The body in memory; a multipart body's file parts and what follows them are not in it.
     const QByteArray &ContentStream() const { return FContentStream; }
+    // The whole body: the content stream, then the file parts read while it is sent.
+    TBodyPieces BodyPieces() const;
     const QString &ContentFile() const { return FContentFile; }
     const QString &ContentType() const { return FContentType; }
     TRestActionType RestActionType() const { return FRestActionType; }
@@ -293,12 +297,18 @@ public:
     const TTransportError &LastError() const { return FLastError; }
     void SetLastError(const TTransportError &AValue) { FLastError = AValue; }
 
+    // A progress procedure or the busy indicator's progress waits for the transfer's progress
+    // (and a progress procedure may abort the request there).
+    bool WatchesProgress() const
+    {
+        return FProgressProc || FSendProgressProc || (FShowProgressOnBusyController && FBusyManager);
+    }
     // True when the body is the file ContentFile rather than the content stream.
     bool SendsContentFile() const;
     // How often the manager has queued this action again after an OAuth2 401.
     int FOAuth2Repeats = 0;
-    // The device a queued request reads its body from: the content stream itself, not a copy.
-    QBuffer *SendBuffer();
+    // The device a queued request reads its body from: the body's pieces themselves, not a copy.
+    QIODevice *SendBuffer();
 
 private:
     template <class TField, class TValue> TRestAction *Store(TField &AField, const TValue &AValue)
@@ -316,6 +326,8 @@ private:
     TRestResultProc FResultProc;
     TRestResultProc FAbortProc;
     QByteArray FContentStream;
+    // What follows the content stream: a multipart body from its first file part on.
+    TBodyPieces FContentPieces;
     QString FContentFile;
     QString FContentType;
     int FSourceID = 0;
@@ -340,7 +352,7 @@ private:
     std::shared_ptr<TRestAction *const> FSelf;
     TvmHTTPClient *FHTTPClient = nullptr;
     TTransportError FLastError;
-    std::unique_ptr<QBuffer> FSendBuffer;
+    std::unique_ptr<TvmBodyStream> FSendBuffer;
 };
 
 class IRestActionManager
@@ -478,6 +490,10 @@ public:
     virtual bool RequestOAuth2Token(TRestAction *AAction, IRestResultPtr &ARestResult);
     virtual QString GetUserAgent() const;
 
+    // Milliseconds every pooled connection allows a transfer to go without sending or
+    // receiving anything; tests lower it.
+    void SetResponseTimeout(int AMilliseconds);
+
     // Observation for tests and diagnostics.
     int FreeConnectionCount() const { return static_cast<int>(FFreeConnections.size()); }
     int QueuedActionCount() const { return static_cast<int>(FActionQueue.size()); }
@@ -487,9 +503,9 @@ public:
 private:
     void ProcessActionQueue();
     void StartAction(TRestAction *AAction, TvmHTTPClient *AConnection);
-    // Asynchronous with the completion handler, or synchronous without it; both report
-    // progress and errors here.
-    void InstallHandlers(TvmHTTPClient *AConnection, bool AQueued);
+    // Asynchronous with the completion handler, or synchronous without it; both report errors
+    // here, and progress when the action watches it.
+    void InstallHandlers(TvmHTTPClient *AConnection, const TRestAction *AAction, bool AQueued);
     TNetHeaders AuthorizationHeaders(const TRestAction *AAction) const;
     void PrepareConnection(TvmHTTPClient *AConnection, TRestAction *AAction);
     // Takes the connection back: no action, no dictionary entry, on the free stack.

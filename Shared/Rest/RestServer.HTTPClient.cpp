@@ -199,6 +199,13 @@ private:
     bool FAborted = false;
     // The body outgrew the request's size limit.
     bool FTooLarge = false;
+    // Why the request body could not be read (a file part that became shorter).
+    QString FReadError;
+    // The last time the hop sent or received anything, and the counts then.
+    std::chrono::steady_clock::time_point FLastActivity;
+    curl_off_t FActivityDown = 0;
+    curl_off_t FActivityUp = 0;
+    bool FTimedOut = false;
     bool FCookiesOn = false;
     // The handle keeps pointers to both between transfers (and OpenSSL may verify again on a
     // renegotiation), so they live as long as the handle, not on a transfer's stack frame.
@@ -322,8 +329,13 @@ size_t TCurlHTTPClient::WriteHeader(char *AData, size_t ASize, size_t ACount, vo
 size_t TCurlHTTPClient::ReadSource(char *ABuffer, size_t ASize, size_t ACount, void *AUser)
 {
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
-    const qint64 read = self->FRequest->Source->read(ABuffer, qint64(ASize * ACount));
-    return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
+    QIODevice *source = self->FRequest->Source;
+    const qint64 read = source->read(ABuffer, qint64(ASize * ACount));
+    if (read < 0) {
+        self->FReadError = source->errorString();
+        return CURL_READFUNC_ABORT;
+    }
+    return size_t(read);
 }
 
 int TCurlHTTPClient::SeekSource(void *AUser, curl_off_t AOffset, int AOrigin)
@@ -341,6 +353,18 @@ int TCurlHTTPClient::Progress(void *AUser, curl_off_t ADownTotal, curl_off_t ADo
     auto *self = static_cast<TCurlHTTPClient *>(AUser);
     if (self->FStop.load() || self->FRequest->Serial <= self->FCancelledUpTo.load()) {
         self->FAborted = true;
+        return 1;
+    }
+    // The response time-out counts from the last byte sent or received. libcurl's own
+    // low-speed check averages over seconds, so a request whose small body had just gone out
+    // waited for a silent server well beyond it.
+    const auto now = std::chrono::steady_clock::now();
+    if (ADownNow != self->FActivityDown || AUpNow != self->FActivityUp) {
+        self->FActivityDown = ADownNow;
+        self->FActivityUp = AUpNow;
+        self->FLastActivity = now;
+    } else if (now - self->FLastActivity >= std::chrono::milliseconds(qMax(1, self->FRequest->ResponseTimeout))) {
+        self->FTimedOut = true;
         return 1;
     }
     if (self->FRequest->HasReceiveHandler && ADownNow > self->FLastReadCount) {
@@ -404,6 +428,11 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FLastSentCount = 0;
         FAborted = false;
         FTooLarge = false;
+        FReadError.clear();
+        FLastActivity = std::chrono::steady_clock::now();
+        FActivityDown = 0;
+        FActivityUp = 0;
+        FTimedOut = false;
         // An invalid certificate is accepted for the request's own host only, never after a redirect.
         FTls.Permitted = firstHop && ARequest.AcceptedHosts.contains(url.host(), Qt::CaseInsensitive);
 
@@ -417,8 +446,6 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         curl_easy_setopt(FHandle, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(FHandle, CURLOPT_HTTP_CONTENT_DECODING, 0L);
         curl_easy_setopt(FHandle, CURLOPT_CONNECTTIMEOUT_MS, long(qMax(1, ARequest.ConnectionTimeout)));
-        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(FHandle, CURLOPT_LOW_SPEED_TIME, long(qMax(1, ARequest.ResponseTimeout / 1000)));
         curl_easy_setopt(FHandle, CURLOPT_ERRORBUFFER, FErrorBuffer);
         FErrorBuffer[0] = 0;
         // Switched on once: every further call would add to the handle's list of cookie files.
@@ -488,7 +515,13 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
         FRequest = nullptr;
         FResponse = nullptr;
         if (code != CURLE_OK) {
-            if (FTooLarge) {
+            if (!FReadError.isEmpty()) {
+                AError = {FReadError, CURLE_READ_ERROR};
+            } else if (FTimedOut) {
+                AError = {QStringLiteral("Operation timed out after %1 milliseconds with nothing sent or received")
+                              .arg(ARequest.ResponseTimeout),
+                          CURLE_OPERATION_TIMEDOUT};
+            } else if (FTooLarge) {
                 AError = {QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize),
                           CURLE_FILESIZE_EXCEEDED};
             } else if (FAborted || FStop || ARequest.Serial <= FCancelledUpTo) {

@@ -106,7 +106,8 @@ public:
     // Milliseconds allowed to establish the connection.
     int ConnectionTimeout() const { return FConnectionTimeout; }
     void SetConnectionTimeout(int AValue) { FConnectionTimeout = AValue; }
-    // Milliseconds (whole seconds count) a transfer may go without receiving anything.
+    // Milliseconds a transfer may go without sending or receiving anything (checked about
+    // once a second).
     int ResponseTimeout() const { return FResponseTimeout; }
     void SetResponseTimeout(int AValue) { FResponseTimeout = AValue; }
     bool AllowCookies() const { return FAllowCookies; }

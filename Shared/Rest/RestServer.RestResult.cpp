@@ -59,8 +59,8 @@ void InflateBytes(const QByteArray &AInput, int AWindowBits, QByteArray &AOutput
     if (code != Z_OK) {
         throw EZDecompressionError(ZlibErrorText(code, stream));
     }
-    AOutput.clear();
-    AOutput.resize(qsizetype(InflateInitialSize(AInput, AWindowBits, AMaxSize)));
+    // Made at its size: growing an empty array would round the allocation up to a power of two.
+    AOutput = QByteArray(qsizetype(InflateInitialSize(AInput, AWindowBits, AMaxSize)), Qt::Uninitialized);
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(AInput.constData()));
     qint64 inputLeft = AInput.size();
     qint64 produced = 0;

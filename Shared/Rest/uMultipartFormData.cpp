@@ -3,7 +3,6 @@
 #include "MimeTypes.h"
 #include "uSO.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
@@ -39,7 +38,7 @@ TvmMultipartFormData::TvmMultipartFormData()
         return QStringLiteral("%1").arg(random->bounded(0x7FFFFFFF), 8, 16, QLatin1Char('0')).toUpper();
     };
     FBoundary = QStringLiteral("-------vmBoundary--") + number() + number();
-    FStream.open(QIODevice::ReadWrite);
+    FStream.open(QIODevice::ReadOnly);
 }
 
 QString TvmMultipartFormData::GetMimeTypeHeader() const
@@ -47,12 +46,13 @@ QString TvmMultipartFormData::GetMimeTypeHeader() const
     return QStringLiteral("multipart/form-data; boundary=") + FBoundary;
 }
 
-QBuffer *TvmMultipartFormData::GetStream()
+TvmBodyStream *TvmMultipartFormData::GetStream()
 {
     if (!FLastBoundaryWrited) {
         WriteLine(QStringLiteral("--") + FBoundary + QStringLiteral("--"));
         FLastBoundaryWrited = true;
     }
+    FStream.SetPieces(FPieces);
     FStream.seek(FStream.size());
     return &FStream;
 }
@@ -60,8 +60,7 @@ QBuffer *TvmMultipartFormData::GetStream()
 void TvmMultipartFormData::RemoveLastBoundary()
 {
     if (FLastBoundaryWrited) {
-        FStream.buffer().chop(FBoundary.toUtf8().size() + 6);
-        FStream.seek(FStream.size());
+        FPieces.ChopBytes(FBoundary.toUtf8().size() + 6);
         FLastBoundaryWrited = false;
     }
 }
@@ -73,8 +72,7 @@ void TvmMultipartFormData::WriteLine(const QString &AText)
 
 void TvmMultipartFormData::WriteRawBytes(const QByteArray &ABytes)
 {
-    FStream.seek(FStream.size());
-    FStream.write(ABytes);
+    FPieces.AppendBytes(ABytes);
 }
 
 void TvmMultipartFormData::AddField(const QString &AField, const QString &AValue, const QString &AContentType)
@@ -96,22 +94,32 @@ void TvmMultipartFormData::AddJsonObject(const QString &AField, TSerializableObj
 
 void TvmMultipartFormData::AddFile(const QString &AFieldName, const QString &AFilePath)
 {
-    QFile file(AFilePath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFilePath, file.errorString()));
+    auto file = std::make_shared<TBodyFile>();
+    file->File.setFileName(AFilePath);
+    if (!file->File.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(AFilePath, file->File.errorString()));
     }
     const QString fileName = QFileInfo(AFilePath).fileName();
-    WriteFilePart(AFieldName, fileName, GetMimeTypeForFile(fileName), file.readAll());
+    // A pipe or device has no size to announce: its bytes are read now.
+    const QByteArray content = file->File.isSequential() ? file->File.readAll() : QByteArray();
+    WriteFilePartHeader(AFieldName, fileName, GetMimeTypeForFile(fileName));
+    if (file->File.isSequential())
+        WriteRawBytes(content);
+    else
+        FPieces.AppendFile(file, file->File.size());
+    WriteRawBytes("\r\n");
 }
 
 void TvmMultipartFormData::AddFileContent(const QString &AFieldName, const QString &AFileName,
                                           const QString &AContentType, const QByteArray &AFileContent)
 {
-    WriteFilePart(AFieldName, AFileName, AContentType, AFileContent);
+    WriteFilePartHeader(AFieldName, AFileName, AContentType);
+    WriteRawBytes(AFileContent);
+    WriteRawBytes("\r\n");
 }
 
-void TvmMultipartFormData::WriteFilePart(const QString &AFieldName, const QString &AFileName,
-                                         const QString &AContentType, const QByteArray &AContent)
+void TvmMultipartFormData::WriteFilePartHeader(const QString &AFieldName, const QString &AFileName,
+                                               const QString &AContentType)
 {
     RemoveLastBoundary();
     WriteLine(QStringLiteral("--") + FBoundary);
@@ -119,8 +127,6 @@ void TvmMultipartFormData::WriteFilePart(const QString &AFieldName, const QStrin
                   .arg(EscapeHeaderParameter(AFieldName), EscapeHeaderParameter(AFileName)));
     WriteLine(QStringLiteral("Content-Type: ") + AContentType);
     WriteLine(QString());
-    WriteRawBytes(AContent);
-    WriteRawBytes("\r\n");
 }
 
 QString TvmMultipartFormData::GetMimeTypeForFile(const QString &AFileName)

@@ -1,10 +1,10 @@
 #pragma once
 
-// multipart/form-data request bodies built in memory.
+// multipart/form-data request bodies: parts in memory, file parts read while the body is sent.
 
+#include "RestServer.RequestBody.h"
 #include "SysUtils.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QString>
 
@@ -17,8 +17,10 @@ public:
     using Exception::Exception;
 };
 
-// A multipart/form-data request body built in memory: parts in the order they are added, the
-// closing delimiter written when the body is taken (and removed again when a part follows).
+// A multipart/form-data request body: parts in the order they are added, the closing
+// delimiter written when the body is taken (and removed again when a part follows). A file
+// added from disk stays there: its bytes are read while the body is sent or read, so a large
+// file never lies in memory.
 class TvmMultipartFormData
 {
 public:
@@ -29,13 +31,17 @@ public:
     QString GetMimeTypeHeader() const;
     QString MimeTypeHeader() const { return GetMimeTypeHeader(); }
     // Closes the body unless it is closed already; the stream stands at its end.
-    QBuffer *GetStream();
-    QBuffer *Stream() { return GetStream(); }
+    TvmBodyStream *GetStream();
+    TvmBodyStream *Stream() { return GetStream(); }
+    // The closed body's pieces, as a request takes them.
+    const TBodyPieces &Pieces() { return GetStream()->Pieces(); }
 
     // An empty content type writes no Content-Type line.
     void AddField(const QString &AField, const QString &AValue, const QString &AContentType = QString());
     void AddJsonObject(const QString &AField, TSerializableObject *AObject);
-    // Raises EFOpenError when the file cannot be read; the body is then unchanged.
+    // Raises EFOpenError when the file cannot be read; the body is then unchanged. The part
+    // holds the file's bytes as they are now: a file that has become shorter when the body
+    // is read fails that read.
     void AddFile(const QString &AFieldName, const QString &AFilePath);
     void AddFileContent(const QString &AFieldName, const QString &AFileName, const QString &AContentType,
                         const QByteArray &AFileContent);
@@ -47,10 +53,10 @@ private:
     void RemoveLastBoundary();
     void WriteLine(const QString &AText);
     void WriteRawBytes(const QByteArray &ABytes);
-    void WriteFilePart(const QString &AFieldName, const QString &AFileName, const QString &AContentType,
-                       const QByteArray &AContent);
+    void WriteFilePartHeader(const QString &AFieldName, const QString &AFileName, const QString &AContentType);
 
     QString FBoundary;
-    QBuffer FStream;
+    TBodyPieces FPieces;
+    TvmBodyStream FStream;
     bool FLastBoundaryWrited = false;
 };

@@ -211,10 +211,11 @@ TEST_F(EditRackNumbersTest, WithoutLoadedRacksSavePostsAnEmptyArray)
     };
     TStandinHttpServer::TReply held = TStandinHttpServer::Json(200, FourRacks);
     held.Hold = true;
+    // The held load comes first: once released, the server lets every later held reply go too.
     const Case cases[] = {
+        {"the load has not arrived", held, {}},
         {"the load failed", TStandinHttpServer::Text(404, "no recording"), {u"No rack numbers found."_s}},
         {"the load is no list", TStandinHttpServer::Text(200, "<html/>"), {}},
-        {"the load has not arrived", held, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

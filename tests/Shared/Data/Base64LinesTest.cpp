@@ -55,3 +55,46 @@ TEST(CreateGuidText, GivesDistinctUpperCaseTextsWithoutBraces)
     EXPECT_TRUE(form.match(b).hasMatch()) << b.toStdString();
     EXPECT_NE(a, b);
 }
+
+// The processor's faster routines and the portable ones give the same text and the same bytes,
+// over lengths around every block and line boundary and over texts that leave the usual form
+// (other line breaks and lengths, blanks, padding and junk anywhere, a line break cut off).
+TEST(Base64Lines, FastRoutinesMatchThePortableOnes)
+{
+    struct TPortable
+    {
+        explicit TPortable(bool AValue) { Base64Lines::UsePortableRoutines(AValue); }
+        ~TPortable() { Base64Lines::UsePortableRoutines(false); }
+    };
+    const auto both = [](const auto &ARun) {
+        TPortable fast(false);
+        const auto first = ARun();
+        TPortable portable(true);
+        return std::pair(first, ARun());
+    };
+    QByteArray data(4000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 151 + i / 7);
+    for (int n = 0; n <= 600; ++n) {
+        const QByteArray bytes = data.left(n);
+        const auto [fast, portable] = both([&] { return Base64Lines::EncodeToByteArray(bytes); });
+        ASSERT_EQ(fast, portable) << n;
+        const auto [decoded, decodedPortable] = both([&] { return Base64Lines::Decode(fast); });
+        ASSERT_EQ(decoded, bytes) << n;
+        ASSERT_EQ(decodedPortable, bytes) << n;
+    }
+    const QByteArray text = Base64Lines::EncodeToByteArray(data);
+    QByteArray lf = text, blanks = text, padding = text, junk = text, cutBreak = text, longLines = data.toBase64();
+    lf.replace("\r\n", "\n");
+    for (qsizetype i = 5; i < blanks.size(); i += 37)
+        blanks.insert(i, ' ');
+    for (qsizetype i = 3; i < padding.size(); i += 101)
+        padding.insert(i, '=');
+    for (qsizetype i = 0; i < junk.size(); i += 23)
+        junk[i] = char(0x80 + i % 100);
+    cutBreak.truncate(78 * 3 + 77);
+    for (const QByteArray &variant : {lf, blanks, padding, junk, cutBreak, longLines, QByteArray("\r\n\r\n====")}) {
+        const auto [fast, portable] = both([&] { return Base64Lines::Decode(variant); });
+        EXPECT_EQ(fast, portable) << variant.left(40).toStdString();
+    }
+}

@@ -99,6 +99,23 @@ TEST_F(SerializerTest, ClassNameMemberFollowsOptionsAndArgument)
     EXPECT_EQ(QString(), Serialize::ToJson(static_cast<TSerializableObject *>(nullptr)));
 }
 
+// The bytes a request body sends are the text's UTF-8, compact and indented, with texts outside
+// ASCII, escapes, a stream's lines and an invalid surrogate (replaced the same way in both).
+TEST_F(SerializerTest, Utf8BytesAreTheTextsUtf8)
+{
+    TTestAllKinds o;
+    o.FString = u"J\u00f6rg \U0001F404 \"q\"\r\n\t"_s + QChar(0xD800);
+    o.FStream = new TSerializableStream();
+    o.FStream->Write(QByteArray(200, '\xFE'));
+    o.FChild = Child(u"\u00e9t\u00e9"_s, 3);
+    for (const bool compact : {true, false}) {
+        SerializeCompactJson = compact;
+        EXPECT_EQ(Serialize::ToJsonUtf8(&o), Serialize::ToJson(&o).toUtf8()) << compact;
+        EXPECT_EQ(Serialize::ToJsonUtf8(&o, false, true), Serialize::ToJson(&o, false, true).toUtf8()) << compact;
+    }
+    EXPECT_TRUE(Serialize::ToJsonUtf8(nullptr).isNull());
+}
+
 // The key case takes effect at once, in both directions: the caches built under one case serve
 // every other without being cleared.
 TEST_F(SerializerTest, KeyCaseChangesTakeEffectWithoutClearingCaches)

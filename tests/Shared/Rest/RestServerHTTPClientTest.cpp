@@ -332,6 +332,19 @@ TEST(HTTPClientTest, DroppedConnectionAndSilentServerFail)
         EXPECT_EQ(events.Errors, 1);
         EXPECT_EQ(events.Completed, 0);
     }
+    // A small body goes out at once; the time-out still counts from then, not from a speed
+    // averaged over the seconds before.
+    server.On(u"POST"_s, u"/silent"_s, silent);
+    TvmHTTPClient client;
+    client.SetResponseTimeout(1000);
+    TEvents events;
+    events.Attach(client);
+    QByteArray body("{}");
+    QBuffer source(&body);
+    source.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(client.Post(server.Url(u"/silent"_s), &source));
+    EXPECT_EQ(events.Errors, 1);
+    EXPECT_EQ(client.LastError().Code, 28);
 }
 
 // A reply body is held in memory: one beyond the component's limit fails the request instead

@@ -1,7 +1,8 @@
+#include "uMultipartFormData.h"
+#include "RestActionManagerFixture.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.Objects.h"
 #include "StandinHttpServer.h"
-#include "uMultipartFormData.h"
 #include "uSO.h"
 
 #include <QRegularExpression>
@@ -25,7 +26,7 @@ QList<TStandinHttpServer::TPart> PartsReadByServer(TvmMultipartFormData &AForm)
     server.On(u"POST"_s, u"/upload"_s, TStandinHttpServer::Text(200, "ok"));
     TvmHTTPClient client;
     client.SetContentType(AForm.GetMimeTypeHeader());
-    QBuffer *stream = AForm.GetStream();
+    QIODevice *stream = AForm.GetStream();
     stream->seek(0);
     EXPECT_TRUE(client.Post(server.Url(u"/upload"_s), stream));
     return server.Requests().value(0).Parts;
@@ -169,5 +170,91 @@ TEST(MultipartFormDataTest, MimeTypeByExtension)
     };
     for (const Row &row : rows) {
         EXPECT_EQ(TvmMultipartFormData::GetMimeTypeForFile(row.FileName), row.MimeType) << row.FileName.toStdString();
+    }
+}
+
+class MultipartUploadTest : public RestActionManagerTest
+{
+};
+
+// A file part much larger than one read goes out from the file itself, between two fields,
+// synchronously and queued: the server parses the file's bytes, and the send progress ends at
+// the whole body. A file removed after it was added still goes whole; one that has become
+// shorter fails the request with its name instead of sending less than the body announced.
+TEST_F(MultipartUploadTest, FilePartsAreReadFromTheFileWhileSent)
+{
+    Server.On(u"POST"_s, u"/restapi/up"_s, TStandinHttpServer::Text(200, "ok"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"robot.dat"_s);
+    QByteArray content(1024 * 1024 + 17, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i * 131 + i / 4093);
+    enum TChange { None, Removed, Shorter };
+    struct Row
+    {
+        const char *Name;
+        bool Queued;
+        TChange Change;
+    };
+    const Row rows[] = {
+        {"synchronous", false, None},
+        {"queued", true, None},
+        {"queued, file removed", true, Removed},
+        {"synchronous, file shorter", false, Shorter},
+        {"queued, file shorter", true, Shorter},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        Server.ClearRequests();
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TvmMultipartFormData form;
+        form.AddField(u"before"_s, u"1"_s);
+        form.AddFile(u"file"_s, path);
+        form.AddField(u"after"_s, u"2"_s);
+        if (row.Change == Removed) {
+            ASSERT_TRUE(QFile::remove(path));
+        } else if (row.Change == Shorter) {
+            ASSERT_TRUE(QFile::resize(path, content.size() / 2));
+        }
+        IRestResultPtr result;
+        qint64 sent = 0, length = -1;
+        TRestAction *action =
+            Manager->CreateRestAction()->SetRestURI(u"/up"_s)->SetContentMultipart(form)->SetSendProgressProc(
+                [&](qint64 ASent, qint64 ALength) {
+                    sent = ASent;
+                    length = ALength;
+                });
+        if (row.Queued) {
+            action->PostASync([&](const IRestResultPtr &AResult) { result = AResult; });
+            ASSERT_TRUE(WaitFor([&] { return result != nullptr; }));
+        } else {
+            action->Post(result);
+        }
+        ASSERT_TRUE(result);
+        if (row.Change == Shorter) {
+            EXPECT_FALSE(result->GetSuccessful());
+            EXPECT_EQ(result->GetHTTPStatus(), 0);
+            EXPECT_TRUE(result->GetTransportError().contains(path)) << result->GetTransportError().toStdString();
+            EXPECT_TRUE(Server.Requests().isEmpty());
+        } else {
+            EXPECT_TRUE(result->GetSuccessful());
+            const auto requests = Server.Requests();
+            ASSERT_EQ(requests.size(), 1);
+            ASSERT_EQ(requests[0].Parts.size(), 3);
+            QHash<QString, TStandinHttpServer::TPart> parts;
+            for (const auto &part : requests[0].Parts)
+                parts.insert(part.Name, part);
+            EXPECT_EQ(parts[u"before"_s].Content, "1");
+            EXPECT_EQ(parts[u"file"_s].FileName, u"robot.dat"_s);
+            EXPECT_TRUE(parts[u"file"_s].Content == content);
+            EXPECT_EQ(parts[u"after"_s].Content, "2");
+            EXPECT_EQ(length, form.GetStream()->size());
+            EXPECT_EQ(sent, length);
+        }
+        EXPECT_TRUE(WaitFor([&] { return PoolIsIdle(); }));
     }
 }

@@ -1,0 +1,83 @@
+#pragma once
+
+// Request bodies made of bytes in memory and of files that are read while the body is sent.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <QFile>
+
+#include <memory>
+#include <mutex>
+
+// A file opened for a body, shared by every device that reads the body: it stays readable
+// when it is renamed or removed after it was added.
+struct TBodyFile
+{
+    QFile File;
+    // Readers on different threads (two requests sending the same body) seek and read in turn.
+    std::mutex Mutex;
+};
+
+// One piece of a body: bytes, or the first FileSize bytes of a file.
+struct TBodyPiece
+{
+    QByteArray Bytes;
+    std::shared_ptr<TBodyFile> File;
+    qint64 FileSize = 0;
+
+    bool IsFile() const { return File != nullptr; }
+    qint64 Size() const { return IsFile() ? FileSize : Bytes.size(); }
+};
+
+// A body as its pieces in order; bytes are shared, never copied, when the list is.
+class TBodyPieces
+{
+public:
+    const QList<TBodyPiece> &Items() const { return FItems; }
+    bool IsEmpty() const { return FItems.isEmpty(); }
+    qint64 Size() const;
+    bool HasFiles() const;
+
+    // Small bytes join the piece before them when that one holds small bytes too; large
+    // ones stay a piece of their own, shared, not copied.
+    void AppendBytes(const QByteArray &ABytes);
+    // The file's first ASize bytes, read when the body is.
+    void AppendFile(const std::shared_ptr<TBodyFile> &AFile, qint64 ASize);
+    void Append(const TBodyPiece &APiece);
+    // Removes the last ACount bytes; they must lie in the last piece, which holds bytes.
+    void ChopBytes(qsizetype ACount);
+    void Clear() { FItems.clear(); }
+
+private:
+    QList<TBodyPiece> FItems;
+};
+
+// Reads the pieces of a body as one seekable device, opened read-only. Files are read in place
+// into the reader's buffer, so the body never holds them in memory; a file that has become
+// shorter than its piece fails the read.
+class TvmBodyStream : public QIODevice
+{
+public:
+    explicit TvmBodyStream(TBodyPieces APieces = {});
+
+    const TBodyPieces &Pieces() const { return FPieces; }
+    // Replaces the pieces; the position stays where it was, within the new size.
+    void SetPieces(TBodyPieces APieces);
+    // The whole body in memory, its files read (as QBuffer::data answers its bytes).
+    QByteArray data() const;
+
+    bool open(OpenMode AMode) override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FSize; }
+    bool seek(qint64 APos) override;
+
+protected:
+    qint64 readData(char *AData, qint64 AMaxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    TBodyPieces FPieces;
+    qint64 FSize = 0;
+};
