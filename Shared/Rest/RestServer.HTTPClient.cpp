@@ -103,8 +103,11 @@ namespace {
 // Failed transfers, quiet unless switched on: QT_LOGGING_RULES="velmora.transport.info=true".
 Q_LOGGING_CATEGORY(lcTransport, "velmora.transport", QtWarningMsg)
 
-// How long a worker looks for the main thread's answer to a hand-over before it sleeps.
-constexpr int HandOverSpinMicroseconds = 50;
+// How long a worker looks for the main thread's answer to a hand-over before it sleeps. Each
+// look yields, so with few cores the main thread and the server get the core in between; with
+// nine transfers under way the main thread often answers only after 50 us, and a worker woken
+// from sleep costs two context switches more than one that finds the answer itself.
+constexpr int HandOverSpinMicroseconds = 100;
 
 // Never reserve more than this for a body up front, whatever its Content-Length claims.
 constexpr qint64 MaxReserve = qint64(256) * 1024 * 1024;
