@@ -6,6 +6,7 @@
 //   MultipartFile64MiBPeakMemory: one upload; the counters give the peak resident set it added
 //     over the file's size. Runs first so no earlier benchmark has raised the peak.
 //   MultipartFile64MiB: ours and curl side by side in alternate rounds (SideBySide.h).
+#include "BenchSupport.h"
 #include "RestServer.ActionManager.h"
 #include "SideBySide.h"
 #include "uMultipartFormData.h"
@@ -17,9 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,30 +30,6 @@ int ServerPort = 0;
 QString FilePath;
 TBaseRestActionManager *Manager = nullptr;
 long CurlPeakKiB = 0;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(const char *AField)
-{
-    long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(AField);
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, AField, length) == 0 && line[length] == ':')
-                value = std::atol(line + length + 1);
-        std::fclose(status);
-    }
-    return value;
-}
-
-// Starts the peak resident set over from the current one.
-void ResetPeak()
-{
-    if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clear);
-        std::fclose(clear);
-    }
-}
 
 // The server answers the number of bytes of the part named "file" as plain text.
 void UploadThroughManager(benchmark::State &AState)
@@ -98,83 +73,51 @@ void UploadThroughCurl(benchmark::State &AState)
 
 void MultipartFile64MiBPeakMemory(benchmark::State &AState)
 {
-    const long before = StatusKiB("VmRSS");
-    ResetPeak();
+    const BenchSupport::TPeakMemory peak;
     for (auto _ : AState)
         UploadThroughManager(AState);
-    const long peak = StatusKiB("VmHWM");
-    AState.counters["file_MiB"] = double(FileSize) / 1048576;
-    AState.counters["rss_before_MiB"] = double(before) / 1024;
-    AState.counters["peak_added_MiB"] = double(peak - before) / 1024;
-    AState.counters["peak_over_file"] = double(peak - before) * 1024 / double(FileSize);
+    peak.Report(AState, double(FileSize));
 }
 
-// The server process: parses every multipart body without keeping it and answers the size of
-// the part named "file".
-[[noreturn]] void RunServer(int AReadyPipe)
+// The server: parses every multipart body without keeping it and answers the size of the part
+// named "file".
+void AddRoutes(httplib::Server &AServer)
 {
-    httplib::Server server;
-    server.Post("/restapi/upload",
-                [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
-                    size_t received = 0;
-                    bool inFile = false;
-                    AReader(
-                        [&](const httplib::MultipartFormData &APart) {
-                            inFile = APart.name == "file";
-                            return true;
-                        },
-                        [&](const char *, size_t ALength) {
-                            received += inFile ? ALength : 0;
-                            return true;
-                        });
-                    AResponse.set_content(std::to_string(received), "text/plain");
-                });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (write(AReadyPipe, &port, sizeof port) != sizeof port)
-        _exit(1);
-    server.listen_after_bind();
-    _exit(0);
+    AServer.Post("/restapi/upload",
+                 [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
+                     size_t received = 0;
+                     bool inFile = false;
+                     AReader(
+                         [&](const httplib::MultipartFormData &APart) {
+                             inFile = APart.name == "file";
+                             return true;
+                         },
+                         [&](const char *, size_t ALength) {
+                             received += inFile ? ALength : 0;
+                             return true;
+                         });
+                     AResponse.set_content(std::to_string(received), "text/plain");
+                 });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        RunServer(ready[1]);
-    }
-    close(ready[1]);
-    if (read(ready[0], &ServerPort, sizeof ServerPort) != sizeof ServerPort)
+    const BenchSupport::TChildServer server(AddRoutes);
+    ServerPort = server.Port();
+    if (ServerPort == 0)
         return 1;
 
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    {
-        QByteArray content(FileSize, Qt::Uninitialized);
-        quint32 seed = 2463534242u;
-        for (char &byte : content) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            byte = char(seed);
-        }
-        FilePath = dir.filePath(QStringLiteral("robot-64MiB.dat"));
-        QFile file(FilePath);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != FileSize)
-            return 1;
-    }
+    FilePath = dir.filePath(QStringLiteral("robot-64MiB.dat"));
+    QFile file(FilePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(BenchSupport::NoiseBytes(FileSize)) != FileSize)
+        return 1;
+    file.close();
     TBaseRestActionManager manager;
-    manager.SetProto(QStringLiteral("http://"));
-    manager.SetServer(QStringLiteral("127.0.0.1"));
-    manager.SetPort(ServerPort);
-    manager.SetRestRootURI(QStringLiteral("/restapi"));
-    manager.SetUsername(QStringLiteral("farmer"));
-    manager.SetPassword(QStringLiteral("milk"));
+    BenchSupport::AimAtLocalServer(manager, ServerPort);
     Manager = &manager;
 
     benchmark::Initialize(&argc, argv);
@@ -186,8 +129,5 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     SideBySide::PrintSummary();
     std::printf("curl peak resident set over the file: %.2f\n", double(CurlPeakKiB) * 1024 / double(FileSize));
-
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }

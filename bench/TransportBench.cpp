@@ -10,8 +10,9 @@
 //     side in alternate rounds (SideBySide.h).
 //   Post64MiBPeakMemory: one 64 MiB POST through TvmHTTPClient; the counters give the body size,
 //     the resident set before the request (body already in memory) and the peak resident set
-//     after it (getrusage ru_maxrss), and their ratio to the body. Runs first so no earlier
+//     after it (VmHWM), and their ratio to the body. Runs first so no earlier
 //     benchmark has raised the peak.
+#include "BenchSupport.h"
 #include "RestServer.HTTPClient.h"
 #include "RestServer.RestResult.h"
 #include "SideBySide.h"
@@ -24,12 +25,7 @@
 #include <httplib.h>
 #include <zlib.h>
 
-#include <csignal>
 #include <memory>
-#include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,25 +46,6 @@ QByteArray ReplyPlainText()
     return text;
 }
 
-long CurrentRssKiB()
-{
-    long pages = 0, resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long PeakRssKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 QString Url(const char *APath)
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(ServerPort).arg(QString::fromLatin1(APath));
@@ -81,7 +58,7 @@ void Post64MiBPeakMemory(benchmark::State &AState)
     source.open(QIODevice::ReadOnly);
     TvmHTTPClient client;
     client.SetContentType(QStringLiteral("application/octet-stream"));
-    const long before = CurrentRssKiB();
+    const long before = BenchSupport::StatusKiB("VmRSS");
     for (auto _ : AState) {
         source.seek(0);
         const IHTTPResponse response = client.Post(Url("/sink"), &source);
@@ -89,7 +66,7 @@ void Post64MiBPeakMemory(benchmark::State &AState)
             AState.SkipWithError("the server did not receive the whole body");
         }
     }
-    const long peak = PeakRssKiB();
+    const long peak = BenchSupport::StatusKiB("VmHWM");
     AState.counters["body_MiB"] = double(BodySize) / 1048576;
     AState.counters["rss_before_MiB"] = double(before) / 1024;
     AState.counters["peak_rss_MiB"] = double(peak) / 1024;
@@ -191,50 +168,30 @@ void RegisterJsonReply(const char *AName, qsizetype ASize, int ARuns)
         9, ARuns, double(ASize));
 }
 
-// The server process: answers the gzip reply and swallows POST bodies without keeping them.
-[[noreturn]] void RunServer(int AReadyPipe)
+// The server: answers the gzip reply and swallows POST bodies without keeping them.
+void AddRoutes(httplib::Server &AServer)
 {
-    const std::string gzip = TStandinHttpServer::Gzip(ReplyPlainText()).toStdString();
-    httplib::Server server;
-    server.Get("/gzip", [&](const httplib::Request &, httplib::Response &AResponse) {
+    static const std::string gzip = TStandinHttpServer::Gzip(ReplyPlainText()).toStdString();
+    AServer.Get("/gzip", [](const httplib::Request &, httplib::Response &AResponse) {
         AResponse.set_header("Content-Encoding", "gzip");
         AResponse.set_content_provider(gzip.size(), "application/octet-stream",
-                                       [&](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
+                                       [](size_t AOffset, size_t ALength, httplib::DataSink &ASink) {
                                            return ASink.write(gzip.data() + AOffset, ALength);
                                        });
     });
-    server.Post("/sink",
-                [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
-                    size_t received = 0;
-                    AReader([&](const char *, size_t ALength) {
-                        received += ALength;
-                        return true;
-                    });
-                    AResponse.set_content(std::to_string(received), "text/plain");
-                });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (write(AReadyPipe, &port, sizeof port) != sizeof port) {
-        _exit(1);
-    }
-    server.listen_after_bind();
-    _exit(0);
+    AServer.Post("/sink",
+                 [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
+                     AResponse.set_content(std::to_string(BenchSupport::CountBody(AReader)), "text/plain");
+                 });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int ready[2];
-    if (pipe(ready) != 0) {
-        return 1;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        RunServer(ready[1]);
-    }
-    close(ready[1]);
-    if (read(ready[0], &ServerPort, sizeof ServerPort) != sizeof ServerPort) {
+    const BenchSupport::TChildServer server(AddRoutes);
+    ServerPort = server.Port();
+    if (ServerPort == 0) {
         return 1;
     }
     QCoreApplication app(argc, argv);
@@ -245,7 +202,5 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     SideBySide::PrintSummary();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }

@@ -8,6 +8,7 @@
 //   UploadForm64MiB / Curl64MiB: the same upload timed, and curl posting the finished body
 //     (read from a file, as the form reads its file); the last line prints the ratio of
 //     their mean times and curl's own peak resident set over the file size.
+#include "BenchSupport.h"
 #include "DataClassRegistration.h"
 #include "Shared.ManagerContainer.h"
 #include "fClient.Upload.RobotResults.h"
@@ -28,9 +29,7 @@
 #include <httplib.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,30 +43,6 @@ QString BodyFile;
 double FormSeconds = 0, CurlSeconds = 0;
 int FormRuns = 0, CurlRuns = 0;
 long CurlPeakKiB = 0;
-
-// A field of /proc/self/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(const char *AField)
-{
-    long value = 0;
-    if (FILE *status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        const size_t length = std::strlen(AField);
-        while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, AField, length) == 0 && line[length] == ':')
-                value = std::atol(line + length + 1);
-        std::fclose(status);
-    }
-    return value;
-}
-
-// Starts the peak resident set over from the current one.
-void ResetPeak()
-{
-    if (FILE *clear = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", clear);
-        std::fclose(clear);
-    }
-}
 
 // One upload through the form: Upload pressed, events run until the verdict is in. False when
 // the server did not receive the whole body.
@@ -88,16 +63,11 @@ qint64 BodySize()
 void UploadForm64MiBPeakMemory(benchmark::State &AState)
 {
     TfrmClientUploadRobotResults form;
-    const long before = StatusKiB("VmRSS");
-    ResetPeak();
+    const BenchSupport::TPeakMemory peak;
     for (auto _ : AState)
         if (!UploadThroughForm(form, BodySize()))
             AState.SkipWithError("the server did not receive the whole body");
-    const long peak = StatusKiB("VmHWM");
-    AState.counters["file_MiB"] = double(FileSize) / 1048576;
-    AState.counters["rss_before_MiB"] = double(before) / 1024;
-    AState.counters["peak_added_MiB"] = double(peak - before) / 1024;
-    AState.counters["peak_over_file"] = double(peak - before) * 1024 / double(FileSize);
+    peak.Report(AState, double(FileSize));
 }
 BENCHMARK(UploadForm64MiBPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -142,42 +112,25 @@ void Curl64MiB(benchmark::State &AState)
 }
 BENCHMARK(Curl64MiB)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The server process: reads every upload to its end without keeping it and answers a verdict
-// whose message is the number of bytes received.
-[[noreturn]] void RunServer(int AReadyPipe)
+// The server: reads every upload to its end without keeping it and answers a verdict whose
+// message is the number of bytes received.
+void AddRoutes(httplib::Server &AServer)
 {
-    httplib::Server server;
-    server.Post("/restapi/V1/vms",
-                [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
-                    size_t received = 0;
-                    AReader([&](const char *, size_t ALength) {
-                        received += ALength;
-                        return true;
-                    });
-                    AResponse.set_content(R"({"Code":0,"Message":")" + std::to_string(received) + R"(","Kind":0})",
-                                          "application/json");
-                });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    if (write(AReadyPipe, &port, sizeof port) != sizeof port)
-        _exit(1);
-    server.listen_after_bind();
-    _exit(0);
+    AServer.Post("/restapi/V1/vms",
+                 [](const httplib::Request &, httplib::Response &AResponse, const httplib::ContentReader &AReader) {
+                     AResponse.set_content(R"({"Code":0,"Message":")" +
+                                               std::to_string(BenchSupport::CountBody(AReader)) + R"(","Kind":0})",
+                                           "application/json");
+                 });
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    int ready[2];
-    if (pipe(ready) != 0)
-        return 1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ready[0]);
-        RunServer(ready[1]);
-    }
-    close(ready[1]);
-    if (read(ready[0], &ServerPort, sizeof ServerPort) != sizeof ServerPort)
+    const BenchSupport::TChildServer server(AddRoutes);
+    ServerPort = server.Port();
+    if (ServerPort == 0)
         return 1;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -202,14 +155,7 @@ int main(int argc, char **argv)
 
     // A robot file of varied bytes, and the body the form makes of it for curl.
     {
-        QByteArray content(FileSize, Qt::Uninitialized);
-        quint32 seed = 2463534242u;
-        for (char &byte : content) {
-            seed ^= seed << 13;
-            seed ^= seed >> 17;
-            seed ^= seed << 5;
-            byte = char(seed);
-        }
+        const QByteArray content = BenchSupport::NoiseBytes(FileSize);
         RobotFile = dir.filePath(QStringLiteral("robot-64MiB.dat"));
         BodyFile = dir.filePath(QStringLiteral("body.json"));
         QFile robot(RobotFile), body(BodyFile);
@@ -227,7 +173,5 @@ int main(int argc, char **argv)
 
     SetMessageAnswerer({});
     FreeManagerContainer();
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }
