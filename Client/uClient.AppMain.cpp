@@ -16,6 +16,7 @@
 #include "uClient.Style.ZUQ.h"
 #include "uQOR.Global.h"
 #include "uRestObjects.Registration.h"
+#include "uSplashHelper.h"
 #include "velActionMenu.h"
 #include "velMenuAnimation.h"
 #include "velMenuEditorEx.h"
@@ -24,6 +25,10 @@
 #include "velTheme.h"
 
 #include <QApplication>
+#include <QImageReader>
+#include <QSslConfiguration>
+
+#include <thread>
 
 void RegisterClientFormClasses()
 {
@@ -65,8 +70,33 @@ void FinalizeClientUnits()
     UnregisterMenuEditorClasses();
 }
 
+namespace {
+
+// Loading that the first windows would otherwise wait for, done on a worker while the main thread
+// builds them: the TLS library (the push channel's socket sets it up when it is made, wss or
+// not), the picture-format plugins and the PNG library (the splash's picture, read once). All of
+// it is thread-safe and stays loaded for the run.
+class TStartupWarmUp
+{
+public:
+    TStartupWarmUp()
+        : FThread([picture = SplashImageFileName()] {
+              QSslConfiguration::defaultConfiguration();
+              QImageReader(picture).read();
+          })
+    {
+    }
+    ~TStartupWarmUp() { FThread.join(); }
+
+private:
+    std::thread FThread;
+};
+
+} // namespace
+
 int AppMain(const std::function<void(TfrmClientMain *)> &AOnMainForm)
 {
+    const TStartupWarmUp warmUp;
     InitializeClientUnits();
     CreateManagerContainer();
     RegisterManagers();
