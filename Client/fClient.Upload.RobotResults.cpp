@@ -74,33 +74,19 @@ QByteArray UploadBodyFrame(const QString &AFileName, qsizetype &AAt)
     return empty;
 }
 
-// Base64 lines of 76 characters hold 57 bytes; the lines are joined by CR LF, which JSON writes
-// as the four characters \r\n.
-constexpr qsizetype LineBytes = 57;
-constexpr qsizetype BlockLines = 16 * 1024;
-const char LineBreak[] = "\\r\\n";
-constexpr qsizetype LineBreakLength = 4;
+// A stream's Base64 lines are joined by CR LF, which JSON writes as the four characters \r\n.
+const QByteArray JsonLineBreak = QByteArrayLiteral("\\r\\n");
 
-// Length of the Base64 text of ASize bytes as JSON writes it.
-qsizetype EncodedLength(qint64 ASize)
+// The body around content that AAppendContent adds as Base64 text.
+TBodyPieces UploadBodyPieces(const QString &AFileName, const std::function<void(TBodyPieces &)> &AAppendContent)
 {
-    const qint64 lines = (ASize + LineBytes - 1) / LineBytes;
-    return qsizetype((ASize + 2) / 3 * 4 + LineBreakLength * std::max<qint64>(lines - 1, 0));
-}
-
-// Reads ACount bytes, fewer only where the source ends; -1 on a read error.
-qint64 ReadBlock(QIODevice &ASource, char *AData, qint64 ACount)
-{
-    qint64 done = 0;
-    while (done < ACount) {
-        const qint64 read = ASource.read(AData + done, ACount - done);
-        if (read < 0)
-            return -1;
-        if (read == 0)
-            break;
-        done += read;
-    }
-    return done;
+    qsizetype at = 0;
+    const QByteArray frame = UploadBodyFrame(AFileName, at);
+    TBodyPieces pieces;
+    pieces.AppendBytes(frame.left(at));
+    AAppendContent(pieces);
+    pieces.AppendBytes(frame.mid(at));
+    return pieces;
 }
 
 // "sent / total unit", both in the total's unit, so the text is never wider than at the start.
@@ -139,51 +125,20 @@ TQORBusyManager *BusyIndicatorWithCancel(const std::shared_ptr<IBusyManager> &AB
 
 } // namespace
 
-bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody)
+TBodyPieces RobotResultUploadPieces(const QString &AFileName, const std::shared_ptr<TBodyFile> &AFile, qint64 ASize)
 {
-    qsizetype at = 0;
-    const QByteArray frame = UploadBodyFrame(AFileName, at);
-    const qsizetype tail = frame.size() - at;
-    QByteArray body(frame.size() + EncodedLength(std::max<qint64>(ASizeHint, 0)), Qt::Uninitialized);
-    std::copy_n(frame.constData(), at, body.data());
-    qsizetype length = at;
-    // Whole lines in every block but the last, so the lines run on across blocks.
-    QByteArray block(LineBytes * BlockLines, Qt::Uninitialized);
-    const auto *data = reinterpret_cast<const unsigned char *>(block.constData());
-    for (qint64 total = 0;;) {
-        const qint64 count = ReadBlock(ASource, block.data(), block.size());
-        if (count < 0)
-            return false;
-        const qsizetype need = length + LineBreakLength + EncodedLength(count) + tail;
-        if (need > body.size())
-            body.resize(std::max(need, body.size() + body.size() / 2));
-        char *out = body.data() + length;
-        for (qsizetype done = 0; done < count; done += LineBytes) {
-            if (total + done > 0)
-                out = std::copy_n(LineBreak, LineBreakLength, out);
-            const qsizetype line = std::min<qsizetype>(LineBytes, count - done);
-            Base64Lines::EncodeTo(data + done, std::size_t(line), out);
-            out += (line + 2) / 3 * 4;
-        }
-        length = out - body.constData();
-        total += count;
-        if (count < block.size())
-            break;
-    }
-    std::copy_n(frame.constData() + at, tail, body.data() + length);
-    body.resize(length + tail);
-    ABody = std::move(body);
-    return true;
+    return UploadBodyPieces(AFileName,
+                            [&](TBodyPieces &APieces) { APieces.AppendFileBase64(AFile, ASize, JsonLineBreak); });
+}
+
+TBodyPieces RobotResultUploadPieces(const QString &AFileName, const QByteArray &AContent)
+{
+    return UploadBodyPieces(AFileName, [&](TBodyPieces &APieces) { APieces.AppendBase64(AContent, JsonLineBreak); });
 }
 
 QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent)
 {
-    QBuffer source;
-    source.setData(AContent);
-    source.open(QIODevice::ReadOnly);
-    QByteArray body;
-    ReadRobotResultUploadBody(AFileName, source, AContent.size(), body);
-    return body;
+    return TvmBodyStream(RobotResultUploadPieces(AFileName, AContent)).data();
 }
 
 TfrmClientUploadRobotResults::TfrmClientUploadRobotResults(QWidget *AParent) : TfrmClientBase(AParent)
@@ -323,11 +278,20 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
     SetFormIsBusy(true);
     SetBusyText(Translate("Uploading robot file"));
     try {
-        // The file is read once, in blocks, straight into the body.
-        QByteArray body;
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly) || !ReadRobotResultUploadBody(info.fileName(), file, file.size(), body)) {
-            const QString reason = file.errorString();
+        // The file is read while it is sent and its Base64 text made a block at a time, so
+        // neither lies in memory whole. A file whose size reads 0 may still have content (the
+        // system's own files, under /proc): it is read whole now.
+        auto file = std::make_shared<TBodyFile>();
+        file->File.setFileName(fileName);
+        TBodyPieces body;
+        if (file->File.open(QIODevice::ReadOnly)) {
+            if (const qint64 size = file->File.size(); size > 0)
+                body = RobotResultUploadPieces(info.fileName(), file, size);
+            else if (const QByteArray content = file->File.readAll(); file->File.error() == QFileDevice::NoError)
+                body = RobotResultUploadPieces(info.fileName(), content);
+        }
+        if (body.IsEmpty()) {
+            const QString reason = file->File.errorString();
             EndUpload();
             ShowMessageDialog(Translate("Upload robot file"),
                               Translate("The file \"%1\" cannot be read: %2")
@@ -335,8 +299,7 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
                               mtError, {mbOK}, mbOK);
             return;
         }
-        file.close();
-        const qint64 total = body.size();
+        const qint64 total = body.Size();
 
         const auto rest = RestActionManager();
         FBusyManager = BusyManager();
@@ -362,7 +325,7 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
         TRestAction *action = rest->CreateRestAction();
         action->SetCaller(this)
             ->SetRestURI(QStringLiteral("/vms"))
-            ->SetContentBytes(std::move(body))
+            ->SetContentPieces(std::move(body))
             ->SetSendProgressProc([this](qint64 ASentCount, qint64 ATotal) { UploadProgress(ASentCount, ATotal); })
             ->SetBusyManager(FBusyManager);
         FBusyManager->ShowBusy(BusyText(), ProgressText(0, total), ProgressSteps, nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RestServer.ActionManager.h"
+#include "RestServer.RequestBody.h"
 #include "fClient.Base.h"
 
 #include <QByteArray>
@@ -20,13 +21,13 @@ class QTableView;
 class TFormClassRegistry;
 
 // The body of an upload: the JSON text, in UTF-8, of a validation wrapper around a result file
-// of type 4 named AFileName that holds what ASource yields up to its end; the text
-// Serialize::ToJson writes for it. The source is read in blocks whose Base64 goes straight into
-// the body, so the file never lies in memory whole (through the document model it would lie
-// there four times over); ASizeHint, the file's size, sizes the body at once. False when reading
-// fails: the device's errorString tells why.
-bool ReadRobotResultUploadBody(const QString &AFileName, QIODevice &ASource, qint64 ASizeHint, QByteArray &ABody);
-// The same for content in memory.
+// of type 4 named AFileName that holds the first ASize bytes of AFile (or AContent); the text
+// Serialize::ToJson writes for it. The content's Base64 text is made while the body is read, so
+// the file and its text never lie in memory whole (through the document model the file would
+// lie there four times over).
+TBodyPieces RobotResultUploadPieces(const QString &AFileName, const std::shared_ptr<TBodyFile> &AFile, qint64 ASize);
+TBodyPieces RobotResultUploadPieces(const QString &AFileName, const QByteArray &AContent);
+// The same body in memory whole.
 QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent);
 
 // The tab page on which the user picks a milking robot's result file and uploads it ("/vms"):

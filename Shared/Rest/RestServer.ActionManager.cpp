@@ -229,6 +229,13 @@ TRestAction *TRestAction::SetContentBytes(QByteArray AContent)
     return this;
 }
 
+TRestAction *TRestAction::SetContentPieces(TBodyPieces APieces)
+{
+    FContentStream.clear();
+    FContentPieces = std::move(APieces);
+    return this;
+}
+
 TRestAction *TRestAction::SetContentJson(const QString &AContent)
 {
     SetContent(AContent);

@@ -214,6 +214,9 @@ public:
     TRestAction *SetContent(const QString &AContent);
     // The body as it is, taken over without a copy; no content type is set.
     TRestAction *SetContentBytes(QByteArray AContent);
+    // The body as pieces that are read (files) or made (Base64 text) while it is sent; no
+    // content type is set.
+    TRestAction *SetContentPieces(TBodyPieces APieces);
     TRestAction *SetContentJson(const QString &AContent);
     TRestAction *SetContentJson(TSerializableObject *ASerializbleObject);
     TRestAction *SetContentXWWWForm(const QString &AContent);

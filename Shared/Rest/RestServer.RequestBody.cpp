@@ -1,7 +1,86 @@
 #include "RestServer.RequestBody.h"
 
+#include "Base64Lines.h"
+
 #include <algorithm>
 #include <cstring>
+
+namespace {
+
+// A Base64 line of 76 characters holds 57 bytes.
+constexpr qint64 Base64LineBytes = 57;
+constexpr qint64 Base64LineChars = 76;
+// Lines made from one read of a file.
+constexpr qint64 Base64BlockLines = 1024;
+
+qint64 Base64TextSize(qint64 ASourceSize, qint64 ALineBreakSize)
+{
+    const qint64 lines = (ASourceSize + Base64LineBytes - 1) / Base64LineBytes;
+    return (ASourceSize + 2) / 3 * 4 + ALineBreakSize * std::max<qint64>(lines - 1, 0);
+}
+
+QString FileReadError(const QFile &AFile)
+{
+    return QStringLiteral("The file \"%1\" could not be read to the end of its part").arg(AFile.fileName());
+}
+
+// Reads ACount bytes of a file piece from AOffset on to AData; false when the file ends before.
+bool ReadFile(const TBodyPiece &APiece, qint64 AOffset, qint64 ACount, char *AData)
+{
+    QFile &file = APiece.File->File;
+    std::lock_guard<std::mutex> lock(APiece.File->Mutex);
+    return (file.pos() == AOffset || file.seek(AOffset)) && file.read(AData, ACount) == ACount;
+}
+
+// Writes ACount characters of a Base64 piece's text from AOffset on to AOut, a line at a time
+// from the bytes of up to Base64BlockLines lines read at once.
+bool ReadBase64(const TBodyPiece &APiece, qint64 AOffset, qint64 ACount, char *AOut)
+{
+    const QByteArray &lineBreak = *APiece.Base64LineBreak;
+    const qint64 unit = Base64LineChars + lineBreak.size();
+    const qint64 sourceSize = APiece.SourceSize();
+    qint64 line = AOffset / unit;
+    // Characters of the first line that lie before AOffset.
+    qint64 skip = AOffset % unit;
+    QByteArray buffer;
+    QByteArray partial(unit, Qt::Uninitialized);
+    while (ACount > 0) {
+        const qint64 from = line * Base64LineBytes;
+        const qint64 lines = std::min(Base64BlockLines, (skip + ACount + unit - 1) / unit);
+        const qint64 count = std::min(lines * Base64LineBytes, sourceSize - from);
+        const char *source = APiece.Bytes.constData() + from;
+        if (APiece.IsFile()) {
+            buffer.resize(count);
+            if (!ReadFile(APiece, from, count, buffer.data()))
+                return false;
+            source = buffer.constData();
+        }
+        for (qint64 done = 0; done < count && ACount > 0; done += Base64LineBytes) {
+            const qint64 bytes = std::min(Base64LineBytes, count - done);
+            const qint64 chars = (bytes + 2) / 3 * 4;
+            const qint64 length = from + done + bytes == sourceSize ? chars : unit;
+            // A whole line goes straight to AOut; the first and last of a read through a copy.
+            char *out = skip == 0 && length <= ACount ? AOut : partial.data();
+            Base64Lines::EncodeTo(reinterpret_cast<const unsigned char *>(source + done), size_t(bytes), out);
+            std::memcpy(out + chars, lineBreak.constData(), size_t(length - chars));
+            const qint64 taken = std::min(length - skip, ACount);
+            if (out == partial.data())
+                std::memcpy(AOut, partial.constData() + skip, size_t(taken));
+            AOut += taken;
+            ACount -= taken;
+            skip = 0;
+        }
+        line += lines;
+    }
+    return true;
+}
+
+} // namespace
+
+qint64 TBodyPiece::Size() const
+{
+    return IsBase64() ? Base64TextSize(SourceSize(), Base64LineBreak->size()) : SourceSize();
+}
 
 qint64 TBodyPieces::Size() const
 {
@@ -28,22 +107,37 @@ void TBodyPieces::AppendBytes(const QByteArray &ABytes)
 {
     if (ABytes.isEmpty())
         return;
-    if (!FItems.isEmpty() && !FItems.last().IsFile() && FItems.last().Bytes.size() < SharedPieceSize &&
-        ABytes.size() < SharedPieceSize)
+    if (!FItems.isEmpty() && !FItems.last().IsFile() && !FItems.last().IsBase64() &&
+        FItems.last().Bytes.size() < SharedPieceSize && ABytes.size() < SharedPieceSize)
         FItems.last().Bytes.append(ABytes);
     else
-        FItems.append({ABytes, {}, 0});
+        FItems.append({ABytes, {}, 0, {}});
 }
 
 void TBodyPieces::AppendFile(const std::shared_ptr<TBodyFile> &AFile, qint64 ASize)
 {
     if (ASize > 0)
-        FItems.append({{}, AFile, ASize});
+        FItems.append({{}, AFile, ASize, {}});
+}
+
+void TBodyPieces::AppendBase64(const QByteArray &ABytes, const QByteArray &ALineBreak)
+{
+    if (!ABytes.isEmpty())
+        FItems.append({ABytes, {}, 0, ALineBreak});
+}
+
+void TBodyPieces::AppendFileBase64(const std::shared_ptr<TBodyFile> &AFile, qint64 ASize, const QByteArray &ALineBreak)
+{
+    if (ASize > 0)
+        FItems.append({{}, AFile, ASize, ALineBreak});
 }
 
 void TBodyPieces::Append(const TBodyPiece &APiece)
 {
-    if (APiece.IsFile())
+    if (APiece.IsBase64()) {
+        if (APiece.SourceSize() > 0)
+            FItems.append(APiece);
+    } else if (APiece.IsFile())
         AppendFile(APiece.File, APiece.FileSize);
     else
         AppendBytes(APiece.Bytes);
@@ -105,16 +199,13 @@ qint64 TvmBodyStream::readData(char *AData, qint64 AMaxSize)
         }
         const qint64 offset = at - start;
         const qint64 count = std::min(size - offset, AMaxSize - done);
-        if (!piece.IsFile()) {
+        if (!piece.IsFile() && !piece.IsBase64()) {
             std::memcpy(AData + done, piece.Bytes.constData() + offset, size_t(count));
-        } else {
-            QFile &file = piece.File->File;
-            std::lock_guard<std::mutex> lock(piece.File->Mutex);
-            if ((file.pos() != offset && !file.seek(offset)) || file.read(AData + done, count) != count) {
-                setErrorString(
-                    QStringLiteral("The file \"%1\" could not be read to the end of its part").arg(file.fileName()));
-                return -1;
-            }
+        } else if (!(piece.IsBase64() ? ReadBase64(piece, offset, count, AData + done)
+                                      : ReadFile(piece, offset, count, AData + done))) {
+            // Only a file part fails: it became shorter than it was when it was added.
+            setErrorString(FileReadError(piece.File->File));
+            return -1;
         }
         done += count;
         at += count;

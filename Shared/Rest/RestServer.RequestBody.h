@@ -1,6 +1,7 @@
 #pragma once
 
-// Request bodies made of bytes in memory and of files that are read while the body is sent.
+// Request bodies made of bytes in memory and of files that are read while the body is sent, as
+// they are or as Base64 text made while the body is sent.
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 // A file opened for a body, shared by every device that reads the body: it stays readable
 // when it is renamed or removed after it was added.
@@ -20,15 +22,21 @@ struct TBodyFile
     std::mutex Mutex;
 };
 
-// One piece of a body: bytes, or the first FileSize bytes of a file.
+// One piece of a body: bytes, or the first FileSize bytes of a file; either as they are or as
+// their Base64 text in lines of 76 characters joined by Base64LineBreak.
 struct TBodyPiece
 {
     QByteArray Bytes;
     std::shared_ptr<TBodyFile> File;
     qint64 FileSize = 0;
+    std::optional<QByteArray> Base64LineBreak;
 
     bool IsFile() const { return File != nullptr; }
-    qint64 Size() const { return IsFile() ? FileSize : Bytes.size(); }
+    bool IsBase64() const { return Base64LineBreak.has_value(); }
+    // The bytes the piece is made from.
+    qint64 SourceSize() const { return IsFile() ? FileSize : Bytes.size(); }
+    // The bytes the piece adds to the body.
+    qint64 Size() const;
 };
 
 // A body as its pieces in order; bytes are shared, never copied, when the list is.
@@ -45,6 +53,11 @@ public:
     void AppendBytes(const QByteArray &ABytes);
     // The file's first ASize bytes, read when the body is.
     void AppendFile(const std::shared_ptr<TBodyFile> &AFile, qint64 ASize);
+    // The Base64 text of the bytes or of the file's first ASize bytes, in lines of 76 characters
+    // joined by ALineBreak, encoded when the body is read (a JSON text writes a stream's CR LF
+    // as the four characters \r\n).
+    void AppendBase64(const QByteArray &ABytes, const QByteArray &ALineBreak);
+    void AppendFileBase64(const std::shared_ptr<TBodyFile> &AFile, qint64 ASize, const QByteArray &ALineBreak);
     void Append(const TBodyPiece &APiece);
     // Removes the last ACount bytes; they must lie in the last piece, which holds bytes.
     void ChopBytes(qsizetype ACount);
@@ -55,8 +68,9 @@ private:
 };
 
 // Reads the pieces of a body as one seekable device, opened read-only. Files are read in place
-// into the reader's buffer, so the body never holds them in memory; a file that has become
-// shorter than its piece fails the read.
+// into the reader's buffer and Base64 text is made there, a block at a time, so the body never
+// holds a file or its text in memory; a file that has become shorter than its piece fails the
+// read.
 class TvmBodyStream : public QIODevice
 {
 public:

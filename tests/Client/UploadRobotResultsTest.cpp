@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -63,7 +64,7 @@ protected:
 
 } // namespace
 
-TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContentAndAnySizeHint)
+TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContentInMemoryOrInAFile)
 {
     RegisterDataClasses();
     RegisterRestObjectClasses();
@@ -90,20 +91,20 @@ TEST(UploadBody, IsTheSerialisersTextOfTheWrapperForAnyContentAndAnySizeHint)
             }
     }
     ResetSerializeOptions();
-    // Read in blocks of 16384 lines: the lines run on across the blocks, and a size hint that
-    // is wrong (a file that grew or shrank, or reports no size) changes nothing.
-    const qsizetype block = 57 * 16384;
+    // From a file, whose text is made a block of 1024 lines at a time while it is read: the
+    // lines run on across the blocks, and only the size given is sent of a file that grew.
+    QTemporaryDir dir;
+    const qsizetype block = 57 * 1024;
     for (const qsizetype size : {block - 1, block, 2 * block + 5}) {
         const QByteArray content = RandomBytes(size);
+        auto file = std::make_shared<TBodyFile>();
+        file->File.setFileName(dir.filePath(u"big.dat"_s));
+        ASSERT_TRUE(file->File.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file->File.write(content + "grown");
+        const TBodyPieces pieces = RobotResultUploadPieces(u"big.dat"_s, file, size);
         const QByteArray expected = serialised(u"big.dat"_s, content);
-        for (const qint64 hint : {qint64(0), qint64(size), qint64(size) * 3}) {
-            QBuffer source;
-            source.setData(content);
-            source.open(QIODevice::ReadOnly);
-            QByteArray body;
-            ASSERT_TRUE(ReadRobotResultUploadBody(u"big.dat"_s, source, hint, body));
-            EXPECT_TRUE(body == expected) << "size " << size << ", hint " << hint;
-        }
+        EXPECT_EQ(pieces.Size(), expected.size()) << "size " << size;
+        EXPECT_TRUE(TvmBodyStream(pieces).data() == expected) << "size " << size;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Base64Lines.h"
 #include "RestServer.RequestBody.h"
 
 #include <QTemporaryDir>
@@ -68,6 +69,46 @@ TEST(RequestBodyTest, ReadsPiecesAsOneDeviceFromAnyPosition)
     EXPECT_FALSE(stream.seek(whole.size() + 1));
 }
 
+// Base64 pieces of bytes and of files, of sizes about line and block ends, with both kinds of
+// line break: the text is the encoder's, whichever positions and steps it is read in.
+TEST(RequestBodyTest, MakesBase64TextOfBytesAndFilesWhileItIsRead)
+{
+    QTemporaryDir dir;
+    const qsizetype block = 57 * 1024;
+    for (const QByteArray &lineBreak : {QByteArray("\\r\\n"), QByteArray("\r\n")}) {
+        for (const qsizetype size : {qsizetype(1), qsizetype(2), qsizetype(56), qsizetype(57), qsizetype(58),
+                                     qsizetype(114), qsizetype(1000), block - 1, block, block + 1, 3 * block + 40}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", break " << lineBreak.size());
+            const QByteArray content = Pattern(size, 'b');
+            const QByteArray text = Base64Lines::EncodeToByteArray(content).replace("\r\n", lineBreak);
+            TBodyPieces pieces;
+            pieces.AppendBytes("{\"a\":\"");
+            pieces.AppendBase64(content, lineBreak);
+            pieces.AppendBytes("\",\"b\":\"");
+            pieces.AppendFileBase64(OpenFile(dir.filePath(u"f%1"_s.arg(size)), content), size, lineBreak);
+            pieces.AppendBytes("\"}");
+            const QByteArray whole = "{\"a\":\"" + text + "\",\"b\":\"" + text + "\"}";
+            ASSERT_EQ(pieces.Size(), whole.size());
+            TvmBodyStream stream(pieces);
+            ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(stream.data() == whole);
+            for (const qint64 step : {qint64(79), qint64(4093), qint64(65536)}) {
+                for (const qint64 start : {qint64(1), qint64(7 + text.size() / 2), qint64(whole.size() - 5)}) {
+                    ASSERT_TRUE(stream.seek(start));
+                    QByteArray read;
+                    for (QByteArray chunk; !(chunk = stream.read(step)).isEmpty();)
+                        read += chunk;
+                    EXPECT_TRUE(read == whole.mid(start)) << "step " << step << " from " << start;
+                }
+            }
+        }
+    }
+    // No bytes, no piece.
+    TBodyPieces empty;
+    empty.AppendBase64({}, "\r\n");
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
 // A file that has become shorter than its piece fails the read with its name; one that grew
 // gives the bytes it had.
 TEST(RequestBodyTest, FileThatChangedAfterItWasAdded)
@@ -85,24 +126,29 @@ TEST(RequestBodyTest, FileThatChangedAfterItWasAdded)
         {"grown", content + "more", true},
         {"shorter", content.left(4000), false},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.Name);
-        TBodyPieces pieces;
-        pieces.AppendBytes("<");
-        pieces.AppendFile(OpenFile(path, content), content.size());
-        QFile rewrite(path);
-        ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly));
-        rewrite.write(row.NowOnDisk);
-        rewrite.close();
-        TvmBodyStream stream(pieces);
-        ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
-        QByteArray buffer(pieces.Size(), Qt::Uninitialized);
-        const qint64 read = stream.read(buffer.data(), buffer.size());
-        if (row.Readable) {
-            EXPECT_EQ(buffer, "<" + content);
-        } else {
-            EXPECT_EQ(read, -1);
-            EXPECT_TRUE(stream.errorString().contains(path)) << stream.errorString().toStdString();
+    for (const bool base64 : {false, true}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.Name << (base64 ? " as Base64" : ""));
+            TBodyPieces pieces;
+            pieces.AppendBytes("<");
+            if (base64)
+                pieces.AppendFileBase64(OpenFile(path, content), content.size(), "\r\n");
+            else
+                pieces.AppendFile(OpenFile(path, content), content.size());
+            QFile rewrite(path);
+            ASSERT_TRUE(rewrite.open(QIODevice::WriteOnly));
+            rewrite.write(row.NowOnDisk);
+            rewrite.close();
+            TvmBodyStream stream(pieces);
+            ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+            QByteArray buffer(pieces.Size(), Qt::Uninitialized);
+            const qint64 read = stream.read(buffer.data(), buffer.size());
+            if (row.Readable) {
+                EXPECT_EQ(buffer, "<" + (base64 ? Base64Lines::EncodeToByteArray(content) : content));
+            } else {
+                EXPECT_EQ(read, -1);
+                EXPECT_TRUE(stream.errorString().contains(path)) << stream.errorString().toStdString();
+            }
         }
     }
 }
