@@ -48,12 +48,14 @@ bool ReadBase64(const TBodyPiece &APiece, qint64 AOffset, qint64 ACount, char *A
         const qint64 from = line * Base64LineBytes;
         const qint64 lines = std::min(Base64BlockLines, (skip + ACount + unit - 1) / unit);
         const qint64 count = std::min(lines * Base64LineBytes, sourceSize - from);
-        const char *source = APiece.Bytes.constData() + from;
+        const char *source = nullptr;
         if (APiece.IsFile()) {
             buffer.resize(count);
             if (!ReadFile(APiece, from, count, buffer.data()))
                 return false;
             source = buffer.constData();
+        } else {
+            source = APiece.Bytes.constData() + from;
         }
         for (qint64 done = 0; done < count && ACount > 0; done += Base64LineBytes) {
             const qint64 bytes = std::min(Base64LineBytes, count - done);
