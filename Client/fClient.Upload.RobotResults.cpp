@@ -1,6 +1,5 @@
 #include "fClient.Upload.RobotResults.h"
 
-#include "Base64Lines.h"
 #include "RestServer.Busy.Form.h"
 #include "Shared.EventGuard.h"
 #include "Shared.FileDialogs.h"
@@ -14,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -34,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
