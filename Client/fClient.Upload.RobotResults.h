@@ -12,7 +12,6 @@
 class IBusyManager;
 class QAction;
 class QGroupBox;
-class QIODevice;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
