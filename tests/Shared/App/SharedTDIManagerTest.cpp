@@ -32,15 +32,15 @@ const QString ModuleFile = QStringLiteral(TEST_MODULE_FILE);
 const QString ModuleName = u"TestModule.bpl"_s;
 
 // A menu action as a test wants it: form id and caption, then what differs from a plain page.
-struct TActionSpec
+struct TActionSetup
 {
-    TActionSpec(int AFormID = 1, const QString &ACaption = u"Page"_s) : FormID(AFormID), Caption(ACaption) {}
-    TActionSpec &Class(const QString &AValue) { return ClassName = AValue, *this; }
-    TActionSpec &Package(const QString &AValue) { return PackageFile = AValue, *this; }
-    TActionSpec &Single() { return SingleInstance = true, *this; }
-    TActionSpec &Exclusively() { return Exclusive = true, *this; }
-    TActionSpec &KeepingOpen(bool AValue) { return KeepOpen = AValue, *this; }
-    TActionSpec &Modally() { return Modal = true, *this; }
+    TActionSetup(int AFormID = 1, const QString &ACaption = u"Page"_s) : FormID(AFormID), Caption(ACaption) {}
+    TActionSetup &Class(const QString &AValue) { return ClassName = AValue, *this; }
+    TActionSetup &Package(const QString &AValue) { return PackageFile = AValue, *this; }
+    TActionSetup &Single() { return SingleInstance = true, *this; }
+    TActionSetup &Exclusively() { return Exclusive = true, *this; }
+    TActionSetup &KeepingOpen(bool AValue) { return KeepOpen = AValue, *this; }
+    TActionSetup &Modally() { return Modal = true, *this; }
 
     int FormID;
     QString Caption;
@@ -111,24 +111,24 @@ protected:
         QDir::setCurrent(FPreviousFolder);
     }
 
-    TvelMMAction *Action(const TActionSpec &ASpec)
+    TvelMMAction *Action(const TActionSetup &ASetup)
     {
         auto action = std::make_unique<TvelMMAction>();
-        action->SetFormID(ASpec.FormID);
-        action->SetCaption(ASpec.Caption);
-        action->SetClassFormName(ASpec.ClassName);
-        action->SetPackageFile(ASpec.PackageFile);
-        action->SetSingleInstance(ASpec.SingleInstance);
-        action->SetExclusive(ASpec.Exclusive);
-        action->SetKeepOpen(ASpec.KeepOpen);
-        action->SetModal(ASpec.Modal);
+        action->SetFormID(ASetup.FormID);
+        action->SetCaption(ASetup.Caption);
+        action->SetClassFormName(ASetup.ClassName);
+        action->SetPackageFile(ASetup.PackageFile);
+        action->SetSingleInstance(ASetup.SingleInstance);
+        action->SetExclusive(ASetup.Exclusive);
+        action->SetKeepOpen(ASetup.KeepOpen);
+        action->SetModal(ASetup.Modal);
         Actions.push_back(std::move(action));
         return Actions.back().get();
     }
 
-    TTestPage *Open(const TActionSpec &ASpec, bool AAddFirst = false)
+    TTestPage *Open(const TActionSetup &ASetup, bool AAddFirst = false)
     {
-        return qobject_cast<TTestPage *>(Manager->OpenActionForm(Action(ASpec), AAddFirst));
+        return qobject_cast<TTestPage *>(Manager->OpenActionForm(Action(ASetup), AAddFirst));
     }
 
     // Opens one tab per caption, form ids 1, 2, ...
@@ -231,20 +231,20 @@ TEST_F(TDIManagerTest, ASingleInstanceFormThatIsOpenGetsItsTabBackAndNothingIsRe
 {
     struct TCase
     {
-        TActionSpec First;
-        TActionSpec Second;
+        TActionSetup First;
+        TActionSetup Second;
         bool Reused;
     };
     const TCase cases[] = {
-        {TActionSpec(5).Single(), TActionSpec(5, u"Again"_s).Single(), true},
-        {TActionSpec(5), TActionSpec(5, u"Again"_s), false},
-        {TActionSpec(5).Single(), TActionSpec(6).Single(), false},
-        {TActionSpec(5).Class(u"TfrmSubMenu"_s).Single(), TActionSpec(6).Class(u"TfrmSubMenu"_s).Single(), true},
+        {TActionSetup(5).Single(), TActionSetup(5, u"Again"_s).Single(), true},
+        {TActionSetup(5), TActionSetup(5, u"Again"_s), false},
+        {TActionSetup(5).Single(), TActionSetup(6).Single(), false},
+        {TActionSetup(5).Class(u"TfrmSubMenu"_s).Single(), TActionSetup(6).Class(u"TfrmSubMenu"_s).Single(), true},
     };
     for (const TCase &c : cases) {
         Manager->CloseAllTabs(false, true, -1);
         TTestPage *first = Open(c.First);
-        Open(TActionSpec(9));
+        Open(TActionSetup(9));
         TvelMMAction *second = Action(c.Second);
         QWidget *result = Manager->OpenActionForm(second);
         if (c.Reused) {
@@ -284,8 +284,8 @@ TEST_F(TDIManagerTest, AnExclusiveFormOpensOnlyWhenTheClosableTabsMayGo)
             ++asked;
             return c.Ask == Agree;
         });
-        Open(TActionSpec(1, u"Open"_s).KeepingOpen(c.OpenKeepsOpen));
-        Open(TActionSpec(2, u"Exclusive"_s).Exclusively());
+        Open(TActionSetup(1, u"Open"_s).KeepingOpen(c.OpenKeepsOpen));
+        Open(TActionSetup(2, u"Exclusive"_s).Exclusively());
         EXPECT_EQ(TabCaptions(), c.Tabs);
         EXPECT_EQ(MessageTexts(), c.Messages);
         EXPECT_EQ(asked, c.Ask != NoCallback && !c.OpenKeepsOpen ? 1 : 0);
@@ -316,7 +316,7 @@ TEST_F(TDIManagerTest, CloseAllOtherTabsKeepsTheActiveOneAndStopsAtARefusal)
         Manager->CloseAllTabs(false, true, -1);
         std::vector<TTestPage *> pages;
         for (int i = 0; i < 5; ++i)
-            pages.push_back(Open(TActionSpec(i + 1, QString::number(i)).KeepingOpen(i == c.KeepOpen)));
+            pages.push_back(Open(TActionSetup(i + 1, QString::number(i)).KeepingOpen(i == c.KeepOpen)));
         if (c.Refuses >= 0)
             pages[c.Refuses]->AllowClose = false;
         ASSERT_TRUE(Tabs->SetTabIndex(2));
@@ -472,7 +472,7 @@ TEST_F(TDIManagerTest, AFormThatFailsToOpenIsFreedAndItsModuleReleased)
         TTestPage::NextShow = c.Show;
         TTestPage::NextThrow = c.Throw;
         const int widgets = QApplication::allWidgets().size();
-        EXPECT_EQ(Open(TActionSpec().Class(c.ClassName).Package(ModuleName)), nullptr) << qPrintable(c.ClassName);
+        EXPECT_EQ(Open(TActionSetup().Class(c.ClassName).Package(ModuleName)), nullptr) << qPrintable(c.ClassName);
         Flush();
         EXPECT_EQ(MessageTexts(), c.Messages);
         EXPECT_EQ(UseCount(ModuleName), 0);
@@ -484,7 +484,7 @@ TEST_F(TDIManagerTest, AFormThatFailsToOpenIsFreedAndItsModuleReleased)
     Messages.clear();
     TTestPage::NextShow = true;
     TTestPage::NextThrow = false;
-    EXPECT_EQ(Open(TActionSpec().Package(u"Nothere.bpl"_s)), nullptr);
+    EXPECT_EQ(Open(TActionSetup().Package(u"Nothere.bpl"_s)), nullptr);
     ASSERT_EQ(Messages.size(), 1);
     EXPECT_EQ(Messages[0].Text, u"Package \"Nothere.bpl\" not found!"_s);
     EXPECT_EQ(Messages[0].DlgType, mtError);
@@ -497,7 +497,7 @@ TEST_F(TDIManagerTest, AFormThatFailsToOpenIsFreedAndItsModuleReleased)
 
 TEST_F(TDIManagerTest, ABusyPageLosesItsTabAtOnceAndGoesWithItsModuleWhenIdle)
 {
-    QPointer<TTestPage> page = Open(TActionSpec().Package(ModuleName));
+    QPointer<TTestPage> page = Open(TActionSetup().Package(ModuleName));
     ASSERT_TRUE(page);
     page->SetFormIsBusy(true);
     EXPECT_TRUE(Manager->CloseActiveTab(false));
@@ -516,7 +516,7 @@ TEST_F(TDIManagerTest, ABusyPageLosesItsTabAtOnceAndGoesWithItsModuleWhenIdle)
 TEST_F(TDIManagerTest, TheModulesFormsOpenAsTabsAndModally)
 {
     QPointer<QWidget> page =
-        Manager->OpenActionForm(Action(TActionSpec(3).Class(u"TfrmTestModulePage"_s).Package(ModuleName)));
+        Manager->OpenActionForm(Action(TActionSetup(3).Class(u"TfrmTestModulePage"_s).Package(ModuleName)));
     ASSERT_TRUE(page);
     EXPECT_EQ(FormClassName(page), u"TfrmTestModulePage"_s);
     EXPECT_EQ(TFormClassRegistry::Instance().ModuleOf(u"TfrmTestModulePage"_s), u"testmodule.bpl"_s);
@@ -542,7 +542,7 @@ TEST_F(TDIManagerTest, TheModulesFormsOpenAsTabsAndModally)
         {u"TfrmTestModulePage"_s, [](QWidget *AModal) { AModal->close(); }, false},
     };
     for (const TCase &c : cases) {
-        TvelMMAction *action = Action(TActionSpec(4).Class(c.ClassName).Package(ModuleName).Modally());
+        TvelMMAction *action = Action(TActionSetup(4).Class(c.ClassName).Package(ModuleName).Modally());
         QPointer<QWidget> modal;
         WhenModal([&](QWidget *AModal) {
             modal = AModal;
@@ -559,7 +559,7 @@ TEST_F(TDIManagerTest, TheModulesFormsOpenAsTabsAndModally)
     // A modal action opened as a form returns nothing and leaves the tabs as they were.
     WhenModal([](QWidget *AModal) { AModal->close(); });
     EXPECT_EQ(
-        Manager->OpenActionForm(Action(TActionSpec(4).Class(u"TfrmTestModuleEdit"_s).Package(ModuleName).Modally())),
+        Manager->OpenActionForm(Action(TActionSetup(4).Class(u"TfrmTestModuleEdit"_s).Package(ModuleName).Modally())),
         nullptr);
     EXPECT_EQ(Manager->GetTabCount(), 1);
 
@@ -572,7 +572,7 @@ TEST_F(TDIManagerTest, TheModulesFormsOpenAsTabsAndModally)
 
 TEST_F(TDIManagerTest, OpeningAndClosingAThousandTimesLeavesTheWidgetsAsTheyWere)
 {
-    TvelMMAction *action = Action(TActionSpec(3).Class(u"TfrmTestModulePage"_s).Package(ModuleName));
+    TvelMMAction *action = Action(TActionSetup(3).Class(u"TfrmTestModulePage"_s).Package(ModuleName));
     OpenTabs({u"Menu"_s});
     // The first opening loads the module; the count starts after it.
     Manager->CloseForm(Manager->OpenActionForm(action));

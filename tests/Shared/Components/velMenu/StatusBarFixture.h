@@ -12,7 +12,7 @@
 
 namespace StatusBarTest {
 
-struct PanelSpec
+struct PanelSetup
 {
     int Width;
     bool FullWidth = false;
@@ -23,17 +23,17 @@ struct PanelSpec
 // colours rather than the style's.
 struct BarOnForm
 {
-    explicit BarOnForm(int AWidth, const std::vector<PanelSpec> &APanels = {})
+    explicit BarOnForm(int AWidth, const std::vector<PanelSetup> &APanels = {})
     {
         Form.resize(AWidth, 100);
         Bar = new TvelStatusBar(&Form);
         Bar->setGeometry(0, 81, AWidth, 19);
         Bar->SetNativeStyle(false);
-        for (const PanelSpec &spec : APanels) {
+        for (const PanelSetup &setup : APanels) {
             auto *panel = new TvelBasePanel();
-            panel->SetWidth(spec.Width);
-            panel->SetFullWidth(spec.FullWidth);
-            panel->SetVisible(spec.Visible);
+            panel->SetWidth(setup.Width);
+            panel->SetFullWidth(setup.FullWidth);
+            panel->SetVisible(setup.Visible);
             Bar->Add(panel);
         }
         Bar->UpdatePanelRects();

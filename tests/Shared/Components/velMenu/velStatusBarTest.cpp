@@ -32,7 +32,7 @@ TEST(StatusBar, PanelRectanglesShareTheRestAmongFullWidthPanels)
     {
         const char *Name;
         int BarWidth;
-        std::vector<PanelSpec> Panels;
+        std::vector<PanelSetup> Panels;
         std::vector<TRect> Rects;
         std::vector<bool> Last;
     };
