@@ -8,6 +8,7 @@
 #include "uClient.MenuManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
+#include "uClient.Settings.h"
 #include "uEncryption.h"
 #include "uMessageDialog.h"
 #include "uQOR.Global.h"
@@ -31,16 +32,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QSettings>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyle>
 
 namespace {
 // The dark-red buttons' font height.
 constexpr int ButtonFontPixels = 15;
 
-const QString ServerAddressValue = QStringLiteral("ServerAddress");
 const QString RememberedLoginSection = QStringLiteral("Data");
 const QString RememberedUserKey = QStringLiteral("gn");
 const QString RememberedPasswordKey = QStringLiteral("vc");
@@ -91,13 +89,6 @@ void FitCaptions(const QList<QPair<QWidget *, int>> &AControls, QFont AFont)
     }
     for (const auto &entry : AControls)
         entry.first->setFont(AFont);
-}
-
-// Settings of the program kind ("registry" values), user scope.
-std::unique_ptr<QSettings> ProgramSettings()
-{
-    const QString kind = QCoreApplication::applicationName();
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kind, kind);
 }
 
 // The lines of an ini text. Reading and writing one value keeps every other line, section and
@@ -255,7 +246,7 @@ TfrmLogin::TfrmLogin(const QStringList &AParams, QWidget *AOwner) : QDialog(AOwn
 
     LoadServerAddress();
     FHasFilledFile = false;
-    LoadRememberedLogin(RememberedLoginFileName());
+    LoadRememberedLogin(TProgramSettings::RememberedLoginFileName());
     ApplyParams(AParams);
     // A long address shows its beginning.
     cbServer->lineEdit()->setCursorPosition(0);
@@ -411,14 +402,6 @@ QString TfrmLogin::Translate(const QString &AStr) const
     return dictionary ? dictionary->Translate(AStr) : AStr;
 }
 
-QString TfrmLogin::RememberedLoginFileName()
-{
-    QString folder = qEnvironmentVariable("LOCALAPPDATA");
-    if (folder.isEmpty())
-        folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(folder).filePath(QStringLiteral("QORClient.ini"));
-}
-
 bool TfrmLogin::Execute()
 {
     TfrmLogin dialog;
@@ -478,21 +461,13 @@ void TfrmLogin::actnCancelExecute()
 
 void TfrmLogin::LoadServerAddress()
 {
-    const auto settings = ProgramSettings();
-    if (settings->contains(ServerAddressValue))
-        cbServer->setEditText(settings->value(ServerAddressValue).toString());
+    if (const std::optional<QString> address = TProgramSettings::ServerAddress())
+        cbServer->setEditText(*address);
 }
 
 void TfrmLogin::SaveServerAddress()
 {
-    const auto settings = ProgramSettings();
-    if (!settings->isWritable())
-        return;
-    const QString server = cbServer->currentText();
-    if (settings->contains(ServerAddressValue) && settings->value(ServerAddressValue).toString() == server)
-        return;
-    settings->setValue(ServerAddressValue, server);
-    settings->sync();
+    TProgramSettings::SetServerAddress(cbServer->currentText());
 }
 
 void TfrmLogin::LoadRememberedLogin(const QString &AFileName)
@@ -614,7 +589,7 @@ void TfrmLogin::LoginReplyReceived(const IRestResultPtr &ARestResult)
             done(mrOk);
             RightsManager()->LoadGroup();
             if (chRememberLogin->isChecked()) {
-                SaveRememberedLogin(RememberedLoginFileName());
+                SaveRememberedLogin(TProgramSettings::RememberedLoginFileName());
                 SaveServerAddress();
             }
             break;

@@ -48,9 +48,6 @@ public:
     // The text translated through the program's dictionary, the text itself without one.
     QString Translate(const QString &AStr) const;
 
-    // LOCALAPPDATA when it is set, else the per-user data folder, followed by "QORClient.ini".
-    static QString RememberedLoginFileName();
-
     // True while the password the REST action manager holds came from the remembered-login
     // file and the password edit shows only a stand-in.
     bool HasFilledFile() const { return FHasFilledFile; }

@@ -8,6 +8,7 @@
 #include "fClient.EditRackNumber.h"
 #include "uClient.BusyManager.h"
 #include "uClient.RestActionManager.h"
+#include "uClient.Settings.h"
 #include "uMessageDialog.h"
 #include "uRestObjects.ResultFile.h"
 
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -36,15 +36,7 @@
 
 namespace {
 
-const QString RobotFileDirKey = QStringLiteral("RobotFileDir");
 constexpr int MaxWarningLength = 200;
-
-// Settings of the program kind ("registry" values), user scope.
-std::unique_ptr<QSettings> ProgramSettings()
-{
-    const QString kind = QCoreApplication::applicationName();
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kind, kind);
-}
 
 QString Translate(const char *AText)
 {
@@ -214,9 +206,8 @@ TfrmClientUploadRobotResults::~TfrmClientUploadRobotResults()
 
 void TfrmClientUploadRobotResults::AfterConstruction()
 {
-    const auto settings = ProgramSettings();
-    if (settings->contains(RobotFileDirKey))
-        edtRobotFile->setText(settings->value(RobotFileDirKey).toString());
+    if (const std::optional<QString> folder = TProgramSettings::RobotFileDir())
+        edtRobotFile->setText(*folder);
 }
 
 void TfrmClientUploadRobotResults::RetranslateUi()
@@ -259,7 +250,7 @@ void TfrmClientUploadRobotResults::actnSelectExecute()
 
 void TfrmClientUploadRobotResults::SaveRobotFileDir(const QString &AFolder)
 {
-    ProgramSettings()->setValue(RobotFileDirKey, AFolder);
+    TProgramSettings::SetRobotFileDir(AFolder);
 }
 
 void TfrmClientUploadRobotResults::actnUploadExecute()
