@@ -165,5 +165,5 @@ private:
     std::vector<std::shared_ptr<TEntry>> FHandlers;
 };
 
-// procedure(Sender: TObject) of object: the notify event of every layer.
+// The notify event of every layer: the handler learns which object sent it.
 using TNotifyEvent = TMethodPointer<QObject *>;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <variant>
 
-// The tags of an argument list element, in the original ordinal order.
+// The kinds of value an argument list element can carry.
 enum TVarRecType {
     vtInteger,
     vtBoolean,

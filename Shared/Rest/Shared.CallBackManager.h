@@ -12,7 +12,7 @@
 
 #include <memory>
 
-// procedure(const AChannel, AData: string) of object: a handler of one channel's messages.
+// A handler of one channel's messages, given the channel's name and the message's data.
 using TWebSocketCallBackProc = TMethodPointer<const QString &, const QString &>;
 
 // The registry of channel handlers behind the push channel. Channel names are exact,

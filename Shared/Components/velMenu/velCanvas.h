@@ -70,8 +70,8 @@ struct TvelFont
     QFont ToQFont() const;
 };
 
-// A painter with the current brush, pen and font of the original's canvas. It does not own
-// the painter. Reading pixels (CopyRect, Pixel) needs a painter on a QImage.
+// A painter that keeps a current brush, pen and font, which the fill, frame, line and text
+// calls use until they are changed. It does not own the painter. Reading pixels (CopyRect, Pixel) needs a painter on a QImage.
 class TvelCanvas
 {
 public:
