@@ -1,6 +1,8 @@
 // Runs the program's start-up and main window against the stand-in farm server in this process
 // and saves what the user sees at each step as a PNG into the folder given as the first
-// argument: the login, the tile menu, the upload's verdict and the rack editor.
+// argument: a refused login and its message, the login, the tile menu as it takes the keyboard,
+// the file picker, the upload while the server holds its verdict, the verdict, the rack editor,
+// and the main window at its smallest with the upload open.
 #include "Login.Form.h"
 #include "Shared.Base.Utils.h"
 #include "Shared.FileDialogs.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -116,17 +119,52 @@ private:
     int FStep = 0;
 };
 
-// Runs AStep once the condition holds; a step that never comes ends the program with a failure.
-void When(std::function<bool()> ACondition, std::function<void()> AStep, const char *AWhat)
+// Steps that each wait for their moment: a timer looks for the next step's condition and runs
+// it once it holds, also while modal windows run loops of their own (a step's own wait would
+// sit under such a loop and never see its condition). A step that never comes ends the program
+// with a failure.
+class TSteps : public QObject
 {
-    QTimer::singleShot(0, qApp, [ACondition, AStep, AWhat] {
-        if (!QTest::qWaitFor(ACondition, 20000)) {
-            qCritical("gave up waiting for %s", AWhat);
-            std::exit(1);
+public:
+    struct TStep
+    {
+        std::function<bool()> Ready;
+        std::function<void()> Run;
+        const char *What;
+    };
+    explicit TSteps(QList<TStep> ASteps) : FSteps(std::move(ASteps))
+    {
+        connect(&FTimer, &QTimer::timeout, this, &TSteps::Look);
+        FTimer.start(20);
+    }
+    bool Done() const { return FNext == FSteps.size(); }
+
+private:
+    void Look()
+    {
+        if (Done() || FRunning)
+            return;
+        const TStep &step = FSteps[FNext];
+        if (!step.Ready()) {
+            if (++FTicks > 1000) {
+                qCritical("gave up waiting for %s", step.What);
+                std::exit(1);
+            }
+            return;
         }
-        AStep();
-    });
-}
+        FTicks = 0;
+        FRunning = true;
+        step.Run();
+        FRunning = false;
+        ++FNext;
+    }
+
+    QList<TStep> FSteps;
+    QTimer FTimer;
+    qsizetype FNext = 0;
+    int FTicks = 0;
+    bool FRunning = false;
+};
 
 } // namespace
 
@@ -142,6 +180,11 @@ int main(int argc, char **argv)
     TStandinFarmServer server(options);
     if (!server.Start())
         return 1;
+    // The upload waits for its verdict until the busy window has been looked at.
+    TStandinFailure holdVerdict;
+    holdVerdict.Hold = true;
+    holdVerdict.Times = 1;
+    server.SetFailure(QStringLiteral("/vms"), holdVerdict);
     SetCmdLineArguments(
         QStringList{QStringLiteral("TallyhaulClient"), QStringLiteral("/server:") + server.ServerUrl()});
 
@@ -152,17 +195,48 @@ int main(int argc, char **argv)
     QGuiApplication::setQuitOnLastWindowClosed(false);
     auto *form = new TfrmClientMain;
 
-    When([] { return qobject_cast<TfrmLogin *>(QApplication::activeModalWidget()) != nullptr; },
-         [] {
-             auto *login = qobject_cast<TfrmLogin *>(QApplication::activeModalWidget());
-             QTest::qWaitForWindowExposed(login);
-             QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edUsername")), QStringLiteral("alice"));
-             QTest::keyClicks(login->findChild<QLineEdit *>(QStringLiteral("edPassword")), QStringLiteral("secret"));
+    const auto login = [] { return qobject_cast<TfrmLogin *>(QApplication::activeModalWidget()); };
+    const auto message = [login] {
+        QWidget *modal = QApplication::activeModalWidget();
+        return modal && !login() && modal->isVisible() ? modal : nullptr;
+    };
+    const auto click = [](QWidget *AWidget) {
+        QMetaObject::invokeMethod(
+            AWidget, [AWidget] { QTest::mouseClick(AWidget, Qt::LeftButton); }, Qt::QueuedConnection);
+    };
+    // A wrong password first: its refusal, then the dialog as it waits for the right one, which
+    // is typed into whatever has the focus, as the user would.
+    TSteps loginSteps({
+        {[login] { return login() && login()->isVisible(); },
+         [login, click] {
+             (void)QTest::qWaitForWindowExposed(login());
+             QTest::keyClicks(login()->findChild<QLineEdit *>(QStringLiteral("edUsername")), QStringLiteral("alice"));
+             QTest::keyClicks(login()->findChild<QLineEdit *>(QStringLiteral("edPassword")), QStringLiteral("sercet"));
              QTest::qWait(100);
-             Save(login->grab().toImage(), "login");
-             QTest::mouseClick(login->findChild<QPushButton *>(QStringLiteral("btnOK")), Qt::LeftButton);
+             click(login()->findChild<QPushButton *>(QStringLiteral("btnOK")));
          },
-         "the login");
+         "the login"},
+        {[message] { return message() != nullptr; },
+         [message, click] {
+             QWidget *box = message();
+             (void)QTest::qWaitForWindowExposed(box);
+             QTest::qWait(300);
+             Save(Screen(box), "message");
+             click(Button(box, QStringLiteral("OK")));
+         },
+         "the refusal of a wrong password"},
+        {[login] { return login() != nullptr; },
+         [login] {
+             QTest::qWait(300);
+             Save(Screen(login()), "login-refused");
+             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
+             QTest::qWait(100);
+             Save(login()->grab().toImage(), "login");
+             QMetaObject::invokeMethod(
+                 qApp, [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, Qt::QueuedConnection);
+         },
+         "the login after the refusal"},
+    });
     if (!form->FormShow())
         return 1;
 
@@ -176,20 +250,46 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     const QString robotFile = folder.filePath(QStringLiteral("robot-2024-05-14.dat"));
     QFile file(robotFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(96 * 1024, 'r')) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(40 * 1024 * 1024, 'r')) < 0)
         return 1;
     file.close();
-    SetFileDialogAnswerer([&](const TFileDialogRequest &) { return robotFile; });
+    QFile(folder.filePath(QStringLiteral("robot-2024-05-13.dat"))).open(QIODevice::WriteOnly);
     QTest::mouseClick(menuPage()->velTileControl->GetTile(0), Qt::LeftButton);
     auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->GetActiveForm());
     if (!upload)
         return 1;
+    upload->edtRobotFile->setText(folder.path() + QDir::separator());
+    TSteps pickerSteps({
+        {[] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()) != nullptr; },
+         [robotFile] {
+             auto *picker = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+             (void)QTest::qWaitForWindowExposed(picker);
+             QTest::qWait(300);
+             Save(Screen(picker), "file-picker");
+             picker->selectFile(robotFile);
+             QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+         },
+         "the file picker"},
+    });
     QTest::mouseClick(upload->btnSelect, Qt::LeftButton);
-    TUploadHand hand(form);
+    if (upload->edtRobotFile->text() != QDir::toNativeSeparators(robotFile))
+        return 1;
+
+    // The busy window once the whole file is out and the verdict is held.
     QTest::mouseClick(upload->btnUpload, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !server.Requests().isEmpty() && server.Requests().last().Path.endsWith(QStringLiteral("/vms")); }, 30000))
+        return 1;
+    QTest::qWait(500);
+    Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "upload-busy");
+    TUploadHand hand(form);
+    server.ReleaseHeld();
     if (!QTest::qWaitFor([&] { return hand.Done() && !QApplication::activeModalWidget(); }, 30000))
         return 1;
-    SetFileDialogAnswerer({});
+
+    // The smallest the window can be made, the upload still open.
+    form->resize(form->minimumSizeHint().expandedTo(form->minimumSize()));
+    QTest::qWait(500);
+    Save(Screen(form), "minimum-size");
 
     delete form;
     FinalizeClientUnits();
