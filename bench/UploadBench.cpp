@@ -30,9 +30,6 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -63,18 +60,10 @@ void UploadThroughCurl(benchmark::State &AState)
 {
     const QByteArray data = "@" + QFile::encodeName(BodyFile);
     const QByteArray url = QStringLiteral("http://127.0.0.1:%1/restapi/V1/vms").arg(ServerPort).toLatin1();
-    const pid_t child = fork();
-    if (child == 0) {
-        // The headers the form's request leaves out, left out here too.
-        execlp("curl", "curl", "-s", "-o", "/dev/null", "-H", "Content-Type:", "-H", "Expect:", "-H",
-               "Accept:", "--data-binary", data.constData(), url.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    CurlPeakKiB = std::max(CurlPeakKiB, usage.ru_maxrss);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // The headers the form's request leaves out, left out here too.
+    if (!BenchSupport::RunCurl({"-s", "-o", "/dev/null", "-H", "Content-Type:", "-H", "Expect:", "-H",
+                                "Accept:", "--data-binary", data.constData(), url.constData()},
+                               CurlPeakKiB))
         AState.SkipWithError("curl failed");
 }
 
