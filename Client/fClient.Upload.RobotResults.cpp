@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,7 +31,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -43,41 +41,17 @@ QString Translate(const char *AText)
     return TfrmClientBase::TranslateText(QString::fromUtf8(AText));
 }
 
-// The JSON text of an upload's body with empty content; AAt receives the place of the
-// content's Base64 text in it.
-QByteArray UploadBodyFrame(const QString &AFileName, qsizetype &AAt)
+// The wrapper an upload sends: a result file of type 4 named AFileName that holds AContent.
+std::unique_ptr<TQORRestValidate<TResultFile>> RobotResultUpload(const QString &AFileName,
+                                                                 std::unique_ptr<TSerializableStream> AContent)
 {
-    const auto text = [&AFileName](const QByteArray &AContent) {
-        TQORRestValidate<TResultFile> wrapper;
-        wrapper.SetData(std::make_unique<TResultFile>());
-        TResultFile *resultFile = wrapper.Data();
-        resultFile->ResultType() = 4;
-        resultFile->Filename() = AFileName;
-        auto stream = std::make_unique<TSerializableStream>();
-        stream->Write(AContent);
-        resultFile->SetFileContent(std::move(stream));
-        return Serialize::ToJson(&wrapper, true, false).toUtf8();
-    };
-    // The texts without content and with one byte part where the Base64 text stands.
-    const QByteArray empty = text(QByteArray());
-    const QByteArray oneByte = text(QByteArray(1, '\0'));
-    AAt = std::mismatch(empty.cbegin(), empty.cend(), oneByte.cbegin(), oneByte.cend()).first - empty.cbegin();
-    return empty;
-}
-
-// A stream's Base64 lines are joined by CR LF, which JSON writes as the four characters \r\n.
-const QByteArray JsonLineBreak = QByteArrayLiteral("\\r\\n");
-
-// The body around content that AAppendContent adds as Base64 text.
-TBodyPieces UploadBodyPieces(const QString &AFileName, const std::function<void(TBodyPieces &)> &AAppendContent)
-{
-    qsizetype at = 0;
-    const QByteArray frame = UploadBodyFrame(AFileName, at);
-    TBodyPieces pieces;
-    pieces.AppendBytes(frame.left(at));
-    AAppendContent(pieces);
-    pieces.AppendBytes(frame.mid(at));
-    return pieces;
+    auto wrapper = std::make_unique<TQORRestValidate<TResultFile>>();
+    wrapper->SetData(std::make_unique<TResultFile>());
+    TResultFile *resultFile = wrapper->Data();
+    resultFile->ResultType() = 4;
+    resultFile->Filename() = AFileName;
+    resultFile->SetFileContent(std::move(AContent));
+    return wrapper;
 }
 
 // "sent / total unit", both in the total's unit, so the text is never wider than at the start.
@@ -118,13 +92,16 @@ TQORBusyManager *BusyIndicatorWithCancel(const std::shared_ptr<IBusyManager> &AB
 
 TBodyPieces RobotResultUploadPieces(const QString &AFileName, const std::shared_ptr<TBodyFile> &AFile, qint64 ASize)
 {
-    return UploadBodyPieces(AFileName,
-                            [&](TBodyPieces &APieces) { APieces.AppendFileBase64(AFile, ASize, JsonLineBreak); });
+    auto content = std::make_unique<TSerializableStream>();
+    content->SetFile(AFile, ASize);
+    return JsonBodyPieces(RobotResultUpload(AFileName, std::move(content)).get());
 }
 
 TBodyPieces RobotResultUploadPieces(const QString &AFileName, const QByteArray &AContent)
 {
-    return UploadBodyPieces(AFileName, [&](TBodyPieces &APieces) { APieces.AppendBase64(AContent, JsonLineBreak); });
+    auto content = std::make_unique<TSerializableStream>();
+    content->Write(AContent);
+    return JsonBodyPieces(RobotResultUpload(AFileName, std::move(content)).get());
 }
 
 QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent)
@@ -269,19 +246,10 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
     SetBusyText(Translate("Uploading robot file"));
     try {
         // The file is read while it is sent and its Base64 text made a block at a time, so
-        // neither lies in memory whole. A file whose size reads 0 may still have content (the
-        // system's own files, under /proc): it is read whole now.
-        auto file = std::make_shared<TBodyFile>();
-        file->File.setFileName(fileName);
-        TBodyPieces body;
-        if (file->File.open(QIODevice::ReadOnly)) {
-            if (const qint64 size = file->File.size(); size > 0)
-                body = RobotResultUploadPieces(info.fileName(), file, size);
-            else if (const QByteArray content = file->File.readAll(); file->File.error() == QFileDevice::NoError)
-                body = RobotResultUploadPieces(info.fileName(), content);
-        }
-        if (body.IsEmpty()) {
-            const QString reason = file->File.errorString();
+        // neither lies in memory whole.
+        auto content = std::make_unique<TSerializableStream>();
+        QString reason;
+        if (!content->SetFile(fileName, reason)) {
             EndUpload();
             ShowMessageDialog(Translate("Upload robot file"),
                               Translate("The file \"%1\" cannot be read: %2")
@@ -289,6 +257,7 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
                               mtError, {mbOK}, mbOK);
             return;
         }
+        TBodyPieces body = JsonBodyPieces(RobotResultUpload(info.fileName(), std::move(content)).get());
         const qint64 total = body.Size();
 
         const auto rest = RestActionManager();

@@ -1,7 +1,8 @@
 #pragma once
 
 // What several benchmarks share: a local server in a child process, the process's memory
-// figures, test bytes and a REST action manager aimed at a local server.
+// figures, test bytes, a run of the curl program and a REST action manager aimed at a local
+// server.
 
 #include "RestServer.ActionManager.h"
 
@@ -10,13 +11,16 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace BenchSupport {
 
@@ -87,6 +91,24 @@ inline size_t CountBody(const httplib::ContentReader &AReader)
         return true;
     });
     return received;
+}
+
+// Runs the curl program with AArguments (those after its name) to its end; false when it
+// failed. APeakKiB keeps the largest resident set a run of curl had.
+inline bool RunCurl(std::vector<const char *> AArguments, long &APeakKiB)
+{
+    AArguments.insert(AArguments.begin(), "curl");
+    AArguments.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp("curl", const_cast<char *const *>(AArguments.data()));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    APeakKiB = std::max(APeakKiB, usage.ru_maxrss);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // An HTTP server on 127.0.0.1 in a child process, so its buffers never count towards this

@@ -5,12 +5,13 @@
 //   UploadForm64MiBPeakMemory: one upload from the press of Upload (file on disk) until the
 //     verdict; the counters give the file size and the peak resident set it added, as a
 //     multiple of the file's size. Runs first so no earlier benchmark has raised the peak.
-//   UploadForm64MiB / Curl64MiB: the same upload timed, and curl posting the finished body
-//     (read from a file, as the form reads its file); the last line prints the ratio of
-//     their mean times and curl's own peak resident set over the file size.
+//   Upload64MiB: the form and curl posting the finished body (read from a file, as the form
+//     reads its file) side by side in alternate rounds (SideBySide.h); the last line gives
+//     curl's own peak resident set over the file size.
 #include "BenchSupport.h"
 #include "DataClassRegistration.h"
 #include "Shared.ManagerContainer.h"
+#include "SideBySide.h"
 #include "fClient.Upload.RobotResults.h"
 #include "uClient.BusyManager.h"
 #include "uClient.RestActionManager.h"
@@ -28,11 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -40,77 +37,43 @@ constexpr qsizetype FileSize = qsizetype(64) * 1024 * 1024;
 int ServerPort = 0;
 QString RobotFile;
 QString BodyFile;
-double FormSeconds = 0, CurlSeconds = 0;
-int FormRuns = 0, CurlRuns = 0;
+TfrmClientUploadRobotResults *Form = nullptr;
 long CurlPeakKiB = 0;
-
-// One upload through the form: Upload pressed, events run until the verdict is in. False when
-// the server did not receive the whole body.
-bool UploadThroughForm(TfrmClientUploadRobotResults &AForm, qint64 AExpectedBody)
-{
-    AForm.edtRobotFile->setText(RobotFile);
-    AForm.actnUploadExecute();
-    while (AForm.Uploading())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return AForm.meResults->toPlainText() == QString::number(AExpectedBody);
-}
 
 qint64 BodySize()
 {
     return QFileInfo(BodyFile).size();
 }
 
-void UploadForm64MiBPeakMemory(benchmark::State &AState)
+// One upload through the form: Upload pressed, events run until the verdict is in.
+void UploadThroughForm(benchmark::State &AState)
 {
-    TfrmClientUploadRobotResults form;
-    const BenchSupport::TPeakMemory peak;
-    for (auto _ : AState)
-        if (!UploadThroughForm(form, BodySize()))
-            AState.SkipWithError("the server did not receive the whole body");
-    peak.Report(AState, double(FileSize));
+    Form->edtRobotFile->setText(RobotFile);
+    Form->actnUploadExecute();
+    while (Form->Uploading())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (Form->meResults->toPlainText() != QString::number(BodySize()))
+        AState.SkipWithError("the server did not receive the whole body");
 }
-BENCHMARK(UploadForm64MiBPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void UploadForm64MiB(benchmark::State &AState)
-{
-    TfrmClientUploadRobotResults form;
-    for (auto _ : AState) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!UploadThroughForm(form, BodySize()))
-            AState.SkipWithError("the server did not receive the whole body");
-        FormSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++FormRuns;
-    }
-    AState.SetBytesProcessed(AState.iterations() * FileSize);
-}
-BENCHMARK(UploadForm64MiB)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void Curl64MiB(benchmark::State &AState)
+void UploadThroughCurl(benchmark::State &AState)
 {
     const QByteArray data = "@" + QFile::encodeName(BodyFile);
     const QByteArray url = QStringLiteral("http://127.0.0.1:%1/restapi/V1/vms").arg(ServerPort).toLatin1();
-    for (auto _ : AState) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t child = fork();
-        if (child == 0) {
-            // The headers the form's request leaves out, left out here too.
-            execlp("curl", "curl", "-s", "-o", "/dev/null", "-H", "Content-Type:", "-H", "Expect:", "-H",
-                   "Accept:", "--data-binary", data.constData(), url.constData(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(child, &status, 0, &usage);
-        CurlSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++CurlRuns;
-        CurlPeakKiB = std::max(CurlPeakKiB, usage.ru_maxrss);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            AState.SkipWithError("curl failed");
-    }
-    AState.SetBytesProcessed(AState.iterations() * FileSize);
-    AState.counters["curl_peak_over_file"] = double(CurlPeakKiB) * 1024 / double(FileSize);
+    // The headers the form's request leaves out, left out here too.
+    if (!BenchSupport::RunCurl({"-s", "-o", "/dev/null", "-H", "Content-Type:", "-H", "Expect:", "-H",
+                                "Accept:", "--data-binary", data.constData(), url.constData()},
+                               CurlPeakKiB))
+        AState.SkipWithError("curl failed");
 }
-BENCHMARK(Curl64MiB)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void UploadForm64MiBPeakMemory(benchmark::State &AState)
+{
+    const BenchSupport::TPeakMemory peak;
+    for (auto _ : AState)
+        UploadThroughForm(AState);
+    peak.Report(AState, double(FileSize));
+}
 
 // The server: reads every upload to its end without keeping it and answers a verdict whose
 // message is the number of bytes received.
@@ -164,12 +127,20 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (FormRuns > 0 && CurlRuns > 0)
-        std::printf("form / curl mean time: %.2f; curl peak resident set over the file: %.2f\n",
-                    (FormSeconds / FormRuns) / (CurlSeconds / CurlRuns), double(CurlPeakKiB) * 1024 / double(FileSize));
+    {
+        TfrmClientUploadRobotResults form;
+        Form = &form;
+        benchmark::Initialize(&argc, argv);
+        benchmark::RegisterBenchmark("UploadForm64MiBPeakMemory", UploadForm64MiBPeakMemory)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        SideBySide::Register("Upload64MiB", UploadThroughForm, UploadThroughCurl, 9, 1, double(FileSize));
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        Form = nullptr;
+    }
+    SideBySide::PrintSummary();
+    std::printf("curl peak resident set over the file: %.2f\n", double(CurlPeakKiB) * 1024 / double(FileSize));
 
     SetMessageAnswerer({});
     FreeManagerContainer();

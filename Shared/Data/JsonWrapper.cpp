@@ -100,14 +100,100 @@ std::string Dump(const TJsonValue &AValue, bool ACompact)
     return AValue.dump(ACompact ? -1 : 2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+namespace {
+
+constexpr unsigned IndentStep = 2;
+
+using TWriter = nlohmann::detail::serializer<TJsonValue>;
+
+// The library's writer, writing into our bytes.
+TWriter Writer(QByteArray &AText)
+{
+    return TWriter(nlohmann::detail::output_adapter<char, QByteArray>(AText), ' ',
+                   nlohmann::json::error_handler_t::replace);
+}
+
+bool HoldsPlace(const TJsonValue &AValue)
+{
+    if (AValue.is_binary())
+        return true;
+    if (AValue.is_structured())
+        for (const TJsonValue &element : AValue)
+            if (HoldsPlace(element))
+                return true;
+    return false;
+}
+
+// Writes as the library's writer does (and leaves every value that holds no place to it), but
+// a binary value as a string whose content it leaves out, noting its place.
+struct TDumpAround
+{
+    TDumpAround(QByteArray &AText, bool APretty) : Text(AText), Pretty(APretty), Library(Writer(AText)) {}
+
+    QByteArray &Text;
+    bool Pretty;
+    TWriter Library;
+    QList<qsizetype> Offsets;
+    QList<quint64> Places;
+
+    void Dump(const TJsonValue &AValue, unsigned AIndent)
+    {
+        if (AValue.is_binary()) {
+            Text.append('"');
+            Offsets.append(Text.size());
+            Places.append(AValue.get_binary().subtype());
+            Text.append('"');
+            return;
+        }
+        if (!HoldsPlace(AValue)) {
+            Library.dump(AValue, Pretty, false, Pretty ? IndentStep : 0, AIndent);
+            return;
+        }
+        // A value that holds a place is an array or an object that is not empty.
+        const bool object = AValue.is_object();
+        const unsigned indent = Pretty ? AIndent + IndentStep : AIndent;
+        Text.append(object ? '{' : '[');
+        for (auto it = AValue.begin(); it != AValue.end(); ++it) {
+            if (it != AValue.begin())
+                Text.append(',');
+            if (Pretty)
+                Text.append('\n').append(QByteArray(indent, ' '));
+            if (object) {
+                Library.dump(TJsonValue(it.key()), false, false, 0, 0);
+                Text.append(Pretty ? ": " : ":");
+            }
+            Dump(it.value(), indent);
+        }
+        if (Pretty)
+            Text.append('\n').append(QByteArray(AIndent, ' '));
+        Text.append(object ? '}' : ']');
+    }
+};
+
+} // namespace
+
 QByteArray DumpUtf8(const TJsonValue &AValue, bool ACompact)
 {
     // What dump() does, with the library's string adapter writing into our bytes instead.
     QByteArray text;
-    nlohmann::detail::serializer<TJsonValue> writer(nlohmann::detail::output_adapter<char, QByteArray>(text), ' ',
-                                                    nlohmann::json::error_handler_t::replace);
-    writer.dump(AValue, !ACompact, false, ACompact ? 0 : 2);
+    Writer(text).dump(AValue, !ACompact, false, ACompact ? 0 : IndentStep);
     return text;
+}
+
+QByteArrayList DumpUtf8Around(const TJsonValue &AValue, bool ACompact, QList<quint64> &APlaces)
+{
+    QByteArray text;
+    TDumpAround writer(text, !ACompact);
+    writer.Dump(AValue, 0);
+    QByteArrayList texts;
+    qsizetype from = 0;
+    for (const qsizetype offset : writer.Offsets) {
+        texts.append(text.mid(from, offset - from));
+        from = offset;
+    }
+    texts.append(text.mid(from));
+    APlaces = writer.Places;
+    return texts;
 }
 
 qint64 AsInt64(const TJsonValue &v)

@@ -5,6 +5,8 @@
 #include "SysUtils.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -46,6 +48,10 @@ TJsonValue Parse(const char *AText, std::size_t ALength);
 std::string Dump(const TJsonValue &AValue, bool ACompact);
 // The same text written straight into bytes (a request body), without a copy.
 QByteArray DumpUtf8(const TJsonValue &AValue, bool ACompact);
+// The text of DumpUtf8 in which each binary value stands for a string whose content is made
+// elsewhere: the texts before, between and after those contents (one more than the places),
+// and the binary values' subtypes in the order of the text.
+QByteArrayList DumpUtf8Around(const TJsonValue &AValue, bool ACompact, QList<quint64> &APlaces);
 
 // Conversions: numbers, Booleans (0 and 1) and numeric texts read as numbers; numbers and
 // Booleans read as text; JSON null reads as 0, False or the empty text; objects and arrays

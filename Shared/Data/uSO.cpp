@@ -386,7 +386,15 @@ TJsonValue JsonOf(const TGUID &v, TJsonDateTimeBehavior)
     return v.ToString().toStdString();
 }
 
-void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bool includeNoStore, bool alwaysClassName)
+// The streams written so far when their text is left to the reader of the pieces; each
+// stands in the document as a binary value whose subtype is its index here.
+using TStreamPlaces = std::vector<const TSerializableStream *>;
+
+TJsonBaseObject WriteObject(TSerializableObject *object, bool includeNoStore, bool alwaysClassName,
+                            TStreamPlaces *streams);
+
+void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bool includeNoStore, bool alwaysClassName,
+                TStreamPlaces *streams)
 {
     const TArrayOps &ops = *f.RttiField()->Ops->Array;
     const qsizetype count = ops.Count(p);
@@ -403,7 +411,7 @@ void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bo
             TSerializableObject *item = ops.ObjectAt(p, i);
             // A nil element is written as JSON null.
             if (item)
-                array.push_back(Serialize::DoToJsonObject(item, includeNoStore, alwaysClassName));
+                array.push_back(WriteObject(item, includeNoStore, alwaysClassName, streams));
             else
                 array.push_back(nullptr);
             break;
@@ -433,7 +441,7 @@ void WriteArray(TJsonValue &result, const TRttiCachedField &f, const void *p, bo
 }
 
 void WriteField(TJsonValue &result, const TRttiCachedField &f, const TSerializableObject *object, bool includeNoStore,
-                bool alwaysClassName)
+                bool alwaysClassName, TStreamPlaces *streams)
 {
     const std::string &key = f.JsonKey();
     const TJsonDateTimeBehavior behavior = f.JsonDateTimeBehavior();
@@ -446,12 +454,16 @@ void WriteField(TJsonValue &result, const TRttiCachedField &f, const TSerializab
         } else if constexpr (std::is_same_v<V, TEnumerationFieldRef>) {
             result[key] = v.Ordinal();
         } else if constexpr (std::is_same_v<V, TArrayFieldRef>) {
-            WriteArray(result, f, v.Field, includeNoStore, alwaysClassName);
+            WriteArray(result, f, v.Field, includeNoStore, alwaysClassName, streams);
         } else if constexpr (std::is_same_v<V, TObjectFieldRef>) {
             if (TSerializableObject *nested = v.Get())
-                result[key] = Serialize::DoToJsonObject(nested, includeNoStore, alwaysClassName);
+                result[key] = WriteObject(nested, includeNoStore, alwaysClassName, streams);
         } else if constexpr (std::is_same_v<V, TStreamFieldRef>) {
-            if (TSerializableStream *stream = v.Get())
+            TSerializableStream *stream = v.Get();
+            if (stream && streams) {
+                result[key] = TJsonValue::binary({}, streams->size());
+                streams->push_back(stream);
+            } else if (stream)
                 result[key] = stream->GetForJsonUtf8();
         } else if constexpr (!std::is_same_v<V, TNoFieldRef>) {
             result[key] = JsonOf(v, behavior);
@@ -459,23 +471,29 @@ void WriteField(TJsonValue &result, const TRttiCachedField &f, const TSerializab
     });
 }
 
+TJsonBaseObject WriteObject(TSerializableObject *object, bool includeNoStore, bool alwaysClassName,
+                            TStreamPlaces *streams)
+{
+    object->DoBeforeSerialize();
+    const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(object);
+    TJsonBaseObject result = TJsonBaseObject::object();
+    if (alwaysClassName || AlwaysSerializeClassName)
+        result[ClassNameKey()] = cache.ClassNameUtf8();
+    for (const TRttiCachedField &f : cache.SerializableFields()) {
+        if (f.HasNoStoreAttribute() && !includeNoStore)
+            continue;
+        WriteField(result, f, object, includeNoStore, alwaysClassName, streams);
+    }
+    object->DoAfterSerialize(result);
+    return result;
+}
+
 } // namespace
 
 TJsonBaseObject Serialize::DoToJsonObject(TSerializableObject *AObject, bool AIncludeNoStore,
                                           bool AAlwaysSerializeClassName)
 {
-    AObject->DoBeforeSerialize();
-    const TRttiFieldCache &cache = TRttiCacheList::GetFieldCache(AObject);
-    TJsonBaseObject result = TJsonBaseObject::object();
-    if (AAlwaysSerializeClassName || AlwaysSerializeClassName)
-        result[ClassNameKey()] = cache.ClassNameUtf8();
-    for (const TRttiCachedField &f : cache.SerializableFields()) {
-        if (f.HasNoStoreAttribute() && !AIncludeNoStore)
-            continue;
-        WriteField(result, f, AObject, AIncludeNoStore, AAlwaysSerializeClassName);
-    }
-    AObject->DoAfterSerialize(result);
-    return result;
+    return WriteObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName, nullptr);
 }
 
 QString Serialize::JsonText(const TJsonValue &AValue)
@@ -495,6 +513,28 @@ QByteArray Serialize::ToJsonUtf8(TSerializableObject *AObject, bool AIncludeNoSt
     if (!AObject)
         return QByteArray();
     return Json::DumpUtf8(DoToJsonObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName), SerializeCompactJson);
+}
+
+QList<TJsonPiece> Serialize::ToJsonPieces(TSerializableObject *AObject, bool AIncludeNoStore,
+                                          bool AAlwaysSerializeClassName)
+{
+    if (!AObject)
+        return {};
+    TStreamPlaces streams;
+    QList<quint64> places;
+    const QByteArrayList texts = Json::DumpUtf8Around(
+        WriteObject(AObject, AIncludeNoStore, AAlwaysSerializeClassName, &streams), SerializeCompactJson, places);
+    // A stream's CR LF inside a JSON text.
+    const QByteArray lineBreak = QByteArrayLiteral("\\r\\n");
+    QList<TJsonPiece> pieces;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (!texts[i].isEmpty())
+            pieces.append({texts[i], nullptr, {}});
+        // Only the streams written hold places; a binary value of a hook's own is left out.
+        if (i < places.size() && places[i] < streams.size())
+            pieces.append({{}, streams[places[i]], lineBreak});
+    }
+    return pieces;
 }
 
 // Reader

@@ -57,6 +57,17 @@ private:
     QList<T *> FItems;
 };
 
+// One piece of a data object's JSON text (Serialize::ToJsonPieces): text, or the place of a
+// stream field's Base64 text, which whoever reads the pieces makes from Stream, in lines of 76
+// characters joined by LineBreak (the CR LF as JSON writes it).
+struct TJsonPiece
+{
+    QByteArray Text;
+    // The written object's own stream: it lives as long as that object.
+    const TSerializableStream *Stream = nullptr;
+    QByteArray LineBreak;
+};
+
 class Serialize
 {
 public:
@@ -75,6 +86,11 @@ public:
     // never takes the detour through UTF-16.
     static QByteArray ToJsonUtf8(TSerializableObject *AObject, bool AIncludeNoStore = true,
                                  bool AAlwaysSerializeClassName = false);
+    // The bytes of ToJsonUtf8 in pieces: the stream fields' Base64 text is left to the reader
+    // of the pieces, so a stream that stands for a file is not read here. The hooks see a
+    // binary value where a stream's text goes. None for nil.
+    static QList<TJsonPiece> ToJsonPieces(TSerializableObject *AObject, bool AIncludeNoStore = true,
+                                          bool AAlwaysSerializeClassName = false);
     static void ToJson(TSerializableObject *AObject, TJsonBaseObject &AJSonObject, bool AIncludeNoStore = true,
                        bool AAlwaysSerializeClassName = false)
     {

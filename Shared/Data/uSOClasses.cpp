@@ -73,12 +73,36 @@ SO_FIELDS(TSerializableObject, "uSOClasses")
 
 // Streams
 
+namespace {
+
+// The first ASize bytes of a file; Exception when it has become shorter or cannot be read.
+QByteArray ReadSharedFile(TSharedFile &AFile, qint64 ASize)
+{
+    QByteArray bytes(ASize, Qt::Uninitialized);
+    std::lock_guard<std::mutex> lock(AFile.Mutex);
+    if (!AFile.File.seek(0) || AFile.File.read(bytes.data(), ASize) != ASize)
+        throw Exception(u"The file \"%1\" could not be read to the end of its stream"_s.arg(AFile.File.fileName()));
+    return bytes;
+}
+
+} // namespace
+
+void TSerializableStream::LoadFile()
+{
+    if (!FFile)
+        return;
+    FData = ReadSharedFile(*FFile, FFileSize);
+    FFile.reset();
+    FFileSize = 0;
+}
+
 qint64 TSerializableStream::Write(const void *ABuffer, qint64 ACount)
 {
     // A position before the start moves nothing; one past the end leaves a gap of zero
     // bytes, never of stale memory.
     if (ACount <= 0 || FPosition < 0)
         return 0;
+    LoadFile();
     if (FPosition + ACount > FData.size())
         FData.resize(FPosition + ACount, '\0');
     std::memcpy(FData.data() + FPosition, ABuffer, size_t(ACount));
@@ -90,6 +114,7 @@ qint64 TSerializableStream::Read(void *ABuffer, qint64 ACount)
 {
     if (FPosition < 0)
         return 0;
+    LoadFile();
     const qint64 n = std::max<qint64>(0, std::min(ACount, FData.size() - FPosition));
     if (n > 0)
         std::memcpy(ABuffer, FData.constData() + FPosition, size_t(n));
@@ -100,19 +125,56 @@ qint64 TSerializableStream::Read(void *ABuffer, qint64 ACount)
 void TSerializableStream::Clear()
 {
     FData.clear();
+    FFile.reset();
+    FFileSize = 0;
     FPosition = 0;
+}
+
+QByteArray TSerializableStream::Bytes() const
+{
+    return FFile ? ReadSharedFile(*FFile, FFileSize) : FData;
+}
+
+void TSerializableStream::SetFile(std::shared_ptr<TSharedFile> AFile, qint64 ASize)
+{
+    FData.clear();
+    FFile = std::move(AFile);
+    FFileSize = FFile ? std::max<qint64>(ASize, 0) : 0;
+    FPosition = 0;
+}
+
+bool TSerializableStream::SetFile(const QString &AFileName, QString &AErrorString)
+{
+    auto file = std::make_shared<TSharedFile>();
+    file->File.setFileName(AFileName);
+    if (!file->File.open(QIODevice::ReadOnly)) {
+        AErrorString = file->File.errorString();
+        return false;
+    }
+    if (const qint64 size = file->File.size(); size > 0) {
+        SetFile(std::move(file), size);
+        return true;
+    }
+    QByteArray content = file->File.readAll();
+    if (file->File.error() != QFileDevice::NoError) {
+        AErrorString = file->File.errorString();
+        return false;
+    }
+    Clear();
+    FData = std::move(content);
+    return true;
 }
 
 std::string TSerializableStream::GetForJsonUtf8()
 {
     FPosition = 0;
-    return Base64Lines::Encode(FData);
+    return Base64Lines::Encode(Bytes());
 }
 
 QString TSerializableStream::GetForJson()
 {
     FPosition = 0;
-    return QString::fromLatin1(Base64Lines::EncodeToByteArray(FData));
+    return QString::fromLatin1(Base64Lines::EncodeToByteArray(Bytes()));
 }
 
 void TSerializableStream::SetFromJsonUtf8(const char *AData, std::size_t ALength)
@@ -120,9 +182,10 @@ void TSerializableStream::SetFromJsonUtf8(const char *AData, std::size_t ALength
     FPosition = 0;
     QByteArray decoded = Base64Lines::Decode(AData, ALength);
     // An empty stream (the reader's case) takes the decoded bytes without a second copy.
-    if (FData.isEmpty())
+    if (Size() == 0) {
+        Clear();
         FData = std::move(decoded);
-    else
+    } else
         Write(decoded);
     FPosition = 0;
 }

@@ -33,6 +33,7 @@
 #include "uSO.Options.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -407,6 +409,19 @@ template <class M, class V> void AssignProperty(M &AMember, V &&AValue)
         SoFieldDetail::AssignProperty(Member, std::forward<TValue>(AValue));                                           \
     }
 
+// An open file that several readers share: it stays readable when it is renamed or removed
+// after it was opened.
+struct TSharedFile
+{
+    QFile File;
+    // Readers on different threads (two requests sending the same body) seek and read in turn.
+    std::mutex Mutex;
+};
+
+// Bytes in memory, or the first bytes of a file that are read only when they are needed: a
+// request body reads them while it is sent (Serialize::ToJsonPieces), the JSON text when it is
+// made. Read and the changes of the content (Write, SetFromJson) read the file into memory
+// first.
 class TSerializableStream
 {
 public:
@@ -415,7 +430,7 @@ public:
     TSerializableStream &operator=(const TSerializableStream &) = delete;
     virtual ~TSerializableStream() = default;
 
-    qint64 Size() const { return FData.size(); }
+    qint64 Size() const { return FFile ? FFileSize : FData.size(); }
     qint64 Position() const { return FPosition; }
     void SetPosition(qint64 APosition) { FPosition = APosition; }
     // Writes at the position, growing the stream, and advances the position.
@@ -423,7 +438,18 @@ public:
     qint64 Write(QByteArrayView ABytes) { return Write(ABytes.data(), ABytes.size()); }
     qint64 Read(void *ABuffer, qint64 ACount);
     void Clear();
-    const QByteArray &Bytes() const { return FData; }
+    // The content; a file's is read now (raises Exception when the file has become shorter).
+    QByteArray Bytes() const;
+
+    // The stream stands for the first ASize bytes of AFile, which is open for reading.
+    void SetFile(std::shared_ptr<TSharedFile> AFile, qint64 ASize);
+    // Opens the file and stands for it at the size it has now. A file whose size reads 0 may
+    // still have content (the system's own files) and is read whole now. False, with the
+    // file's error in AErrorString and the stream unchanged, when it cannot be opened or read.
+    bool SetFile(const QString &AFileName, QString &AErrorString);
+    // The file the stream stands for; none when its content lies in memory.
+    const std::shared_ptr<TSharedFile> &File() const { return FFile; }
+    bool IsFile() const { return FFile != nullptr; }
 
     // Whole content as Base64 in CR LF-separated lines of 76; the position becomes 0.
     QString GetForJson();
@@ -434,8 +460,13 @@ public:
     void SetFromJsonUtf8(const char *AData, std::size_t ALength);
 
 private:
+    // Reads the file into memory; from then on the stream holds its bytes itself.
+    void LoadFile();
+
     QByteArray FData;
     qint64 FPosition = 0;
+    std::shared_ptr<TSharedFile> FFile;
+    qint64 FFileSize = 0;
 };
 
 class TSerializableObject : public TBaseSerializableObject

@@ -1,6 +1,7 @@
 #include "RestServer.RequestBody.h"
 
 #include "Base64Lines.h"
+#include "uSO.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +152,20 @@ void TBodyPieces::ChopBytes(qsizetype ACount)
     bytes.chop(ACount);
     if (bytes.isEmpty())
         FItems.removeLast();
+}
+
+TBodyPieces JsonBodyPieces(TSerializableObject *AObject, bool AIncludeNoStore, bool AAlwaysSerializeClassName)
+{
+    TBodyPieces pieces;
+    for (const TJsonPiece &piece : Serialize::ToJsonPieces(AObject, AIncludeNoStore, AAlwaysSerializeClassName)) {
+        if (!piece.Stream)
+            pieces.AppendBytes(piece.Text);
+        else if (piece.Stream->IsFile())
+            pieces.AppendFileBase64(piece.Stream->File(), piece.Stream->Size(), piece.LineBreak);
+        else
+            pieces.AppendBase64(piece.Stream->Bytes(), piece.LineBreak);
+    }
+    return pieces;
 }
 
 TvmBodyStream::TvmBodyStream(TBodyPieces APieces) : FPieces(std::move(APieces)), FSize(FPieces.Size()) {}

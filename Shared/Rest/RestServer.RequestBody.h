@@ -3,24 +3,19 @@
 // Request bodies made of bytes in memory and of files that are read while the body is sent, as
 // they are or as Base64 text made while the body is sent.
 
+#include "uSOClasses.h"
+
 #include <QByteArray>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 
-#include <QFile>
-
 #include <memory>
-#include <mutex>
 #include <optional>
 
-// A file opened for a body, shared by every device that reads the body: it stays readable
-// when it is renamed or removed after it was added.
-struct TBodyFile
-{
-    QFile File;
-    // Readers on different threads (two requests sending the same body) seek and read in turn.
-    std::mutex Mutex;
-};
+// A file opened for a body, shared by every device that reads the body (and by the stream
+// fields that stand for it).
+using TBodyFile = TSharedFile;
 
 // One piece of a body: bytes, or the first FileSize bytes of a file; either as they are or as
 // their Base64 text in lines of 76 characters joined by Base64LineBreak.
@@ -66,6 +61,12 @@ public:
 private:
     QList<TBodyPiece> FItems;
 };
+
+// The body of a data object's JSON text, the bytes Serialize::ToJsonUtf8 gives, in which the
+// stream fields' Base64 text is made while the body is read: a stream that stands for a file
+// is read then, and only then.
+TBodyPieces JsonBodyPieces(TSerializableObject *AObject, bool AIncludeNoStore = true,
+                           bool AAlwaysSerializeClassName = false);
 
 // Reads the pieces of a body as one seekable device, opened read-only. Files are read in place
 // into the reader's buffer and Base64 text is made there, a block at a time, so the body never

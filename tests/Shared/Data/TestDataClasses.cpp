@@ -28,6 +28,17 @@ TTestAllKinds::~TTestAllKinds()
     FreeObjectArray(FChildren);
 }
 
+SO_FIELDS(TTestStreams, "TestDataClasses", SO_FIELD(FName, Serializable()), SO_FIELD(FFirst, Serializable()),
+          SO_FIELD(FNested, Serializable()), SO_FIELD(FItems, Serializable()), SO_FIELD(FSecond, Serializable()))
+
+TTestStreams::~TTestStreams()
+{
+    delete FFirst;
+    delete FNested;
+    FreeObjectArray(FItems);
+    delete FSecond;
+}
+
 SO_FIELDS(TTestParent, "TestDataClasses", SO_FIELD(FID, Serializable(true), DBFieldName(u"ID"_s)),
           SO_FIELD(FHRef, Serializable(u"href"_s)), SO_FIELD(FUnmarked, DBFieldName(u"UNMARKED"_s)))
 SO_FIELDS(TTestDerived, "TestDataClasses",
@@ -79,8 +90,8 @@ void RegisterTestClasses()
     RegisterDataClasses();
     for (const TClassInfo *c :
          {&TTestChild::StaticClassInfo(), &TTestGrandChild::StaticClassInfo(), &TTestStranger::StaticClassInfo(),
-          &TTestAllKinds::StaticClassInfo(), &TTestParent::StaticClassInfo(), &TTestDerived::StaticClassInfo(),
-          &TTestHooks::StaticClassInfo(), &TTestHolder::StaticClassInfo(), &TTestLimited::StaticClassInfo(),
-          &TTestRecord::StaticClassInfo()})
+          &TTestAllKinds::StaticClassInfo(), &TTestStreams::StaticClassInfo(), &TTestParent::StaticClassInfo(),
+          &TTestDerived::StaticClassInfo(), &TTestHooks::StaticClassInfo(), &TTestHolder::StaticClassInfo(),
+          &TTestLimited::StaticClassInfo(), &TTestRecord::StaticClassInfo()})
         TRttiCacheList::RegisterClass(*c);
 }

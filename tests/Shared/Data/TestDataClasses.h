@@ -78,6 +78,20 @@ public:
     VMNullable<bool> FNBoolean;
 };
 
+// Streams at several depths: its own two, in a nested object and in array elements.
+class TTestStreams : public TSerializableObject
+{
+    SO_CLASS(TTestStreams, TSerializableObject)
+public:
+    ~TTestStreams() override;
+
+    QString FName;
+    TSerializableStream *FFirst = nullptr;
+    TTestStreams *FNested = nullptr;
+    QList<TTestStreams *> FItems;
+    TSerializableStream *FSecond = nullptr;
+};
+
 // Own fields come before the parent's; explicit names, key flag and column.
 class TTestParent : public TSerializableObject
 {

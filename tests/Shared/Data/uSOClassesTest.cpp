@@ -2,6 +2,9 @@
 #include "TestDataClasses.h"
 #include "uQOR.Global.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -232,6 +235,64 @@ TEST_F(FieldCacheTest, StreamPositionOutsideItsBytesIsSafe)
     s.SetPosition(5);
     EXPECT_EQ(1, s.Write(QByteArrayView("z")));
     EXPECT_EQ(QByteArray("abc\0\0z", 6), s.Bytes());
+}
+
+// Opened by name, a stream stands for the file without reading it; a file whose size reads 0
+// is read whole, as the system's own files have content all the same; one that cannot be
+// opened or read leaves the stream as it was and says why. Reading or changing the content
+// takes the file into memory and leaves the file as it is.
+TEST_F(FieldCacheTest, StreamStandsForAFileNamedUntilItsContentIsReadOrChanged)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"robot.dat"_s);
+    const QString empty = dir.filePath(u"empty.dat"_s);
+    QFile out(path), none(empty);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write("robot bytes") == 11 && none.open(QIODevice::WriteOnly));
+    out.close();
+    none.close();
+    QFile cmdline(u"/proc/self/cmdline"_s);
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray arguments = cmdline.readAll();
+    const struct
+    {
+        QString FileName;
+        bool Opens;
+        bool IsFile;
+        QByteArray Bytes;
+    } rows[] = {
+        {path, true, true, "robot bytes"},
+        {empty, true, false, {}},
+        {u"/proc/self/cmdline"_s, true, false, arguments},
+        {dir.filePath(u"missing.dat"_s), false, false, "kept"},
+        // Its size reads 0 and reading it fails, for any process.
+        {u"/proc/self/mem"_s, false, false, "kept"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.FileName.toStdString());
+        TSerializableStream s;
+        s.Write(QByteArrayView("kept"));
+        QString error;
+        EXPECT_EQ(s.SetFile(row.FileName, error), row.Opens);
+        EXPECT_EQ(error.isEmpty(), row.Opens) << error.toStdString();
+        EXPECT_EQ(s.IsFile(), row.IsFile);
+        EXPECT_EQ(s.Size(), row.Bytes.size());
+        EXPECT_EQ(s.Bytes(), row.Bytes);
+    }
+
+    TSerializableStream s;
+    QString error;
+    ASSERT_TRUE(s.SetFile(path, error));
+    char buffer[6] = {};
+    EXPECT_EQ(5, s.Read(buffer, 5));
+    EXPECT_STREQ("robot", buffer);
+    EXPECT_FALSE(s.IsFile());
+    ASSERT_TRUE(s.SetFile(path, error));
+    s.SetPosition(5);
+    s.Write(QByteArrayView("!"));
+    EXPECT_EQ(QByteArray("robot!bytes"), s.Bytes());
+    EXPECT_FALSE(s.IsFile());
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("robot bytes"), out.readAll());
 }
 
 namespace {

@@ -1,6 +1,11 @@
 #include "uSO.h"
+#include "Base64Lines.h"
+#include "DataObjectFiller.h"
 #include "ScopedTimeZone.h"
 #include "TestDataClasses.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,6 +25,41 @@ TTestChild *Child(const QString &name, qint32 number)
     c->SetName(name);
     c->SetNumber(number);
     return c;
+}
+
+TSerializableStream *Stream(const QByteArray &bytes)
+{
+    auto *stream = new TSerializableStream();
+    stream->Write(bytes);
+    return stream;
+}
+
+// A file holding the bytes, open for reading.
+std::shared_ptr<TSharedFile> OpenFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    auto file = std::make_shared<TSharedFile>();
+    file->File.setFileName(path);
+    EXPECT_TRUE(file->File.open(QIODevice::ReadOnly));
+    return file;
+}
+
+// The pieces with every stream's Base64 text put in its place; count receives the streams.
+QByteArray Joined(const QList<TJsonPiece> &pieces, int &count)
+{
+    QByteArray text;
+    count = 0;
+    for (const TJsonPiece &piece : pieces) {
+        EXPECT_NE(piece.Stream == nullptr, piece.Text.isEmpty());
+        if (piece.Stream) {
+            ++count;
+            text += Base64Lines::EncodeToByteArray(piece.Stream->Bytes()).replace("\r\n", piece.LineBreak);
+        } else
+            text += piece.Text;
+    }
+    return text;
 }
 
 } // namespace
@@ -159,6 +199,72 @@ TEST_F(SerializerTest, StreamIsBase64InLinesOf76)
     ASSERT_NE(nullptr, back.FStream);
     EXPECT_EQ(bytes, back.FStream->Bytes());
     EXPECT_EQ(0, back.FStream->Position());
+}
+
+// The pieces leave every stream's text to their reader; with the texts put in, they are the
+// bytes of ToJsonUtf8: streams at every depth, empty and of several lines, among texts that
+// JSON escapes and every other kind, compact and indented.
+TEST_F(SerializerTest, PiecesWithTheStreamsTextsPutInAreTheUtf8Bytes)
+{
+    TTestStreams o;
+    o.FName = u"R\u00fcck \"1\"\\\r\n"_s;
+    o.FFirst = Stream(QByteArray(100, '\xF0'));
+    o.FNested = new TTestStreams();
+    o.FNested->FSecond = Stream({});
+    auto *first = new TTestStreams();
+    first->FFirst = Stream("a");
+    auto *second = new TTestStreams();
+    second->FNested = new TTestStreams();
+    second->FNested->FName = u"deep"_s;
+    second->FNested->FFirst = Stream(QByteArray(57, 'z'));
+    o.FItems = {first, new TTestStreams(), second};
+    o.FSecond = Stream(QByteArray(58, 'y'));
+    TTestAllKinds all;
+    DataObjectFiller::Fill(&all);
+    TTestChild none;
+    none.SetName(u"no stream"_s);
+    const struct
+    {
+        TSerializableObject *Object;
+        int Streams;
+    } rows[] = {{&o, 5}, {&all, 1}, {&none, 0}};
+    for (const bool compact : {true, false}) {
+        SerializeCompactJson = compact;
+        for (const auto &row : rows) {
+            SCOPED_TRACE(testing::Message() << row.Object->ClassName().toStdString() << ", compact " << compact);
+            const QList<TJsonPiece> pieces = Serialize::ToJsonPieces(row.Object);
+            int streams = 0;
+            EXPECT_EQ(Joined(pieces, streams), Serialize::ToJsonUtf8(row.Object));
+            EXPECT_EQ(streams, row.Streams);
+        }
+    }
+    EXPECT_TRUE(Serialize::ToJsonPieces(nullptr).isEmpty());
+}
+
+// A stream that stands for a file is written as its bytes would be, read when the text is made:
+// a file that has become shorter by then is named in the error.
+TEST_F(SerializerTest, StreamThatStandsForAFileIsReadWhenTheTextIsMade)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"robot.dat"_s);
+    const QByteArray bytes = QByteArray(200, '\x7F') + "tail";
+    TTestAllKinds inMemory, fromFile;
+    inMemory.FStream = Stream(bytes.left(200));
+    fromFile.FStream = new TSerializableStream();
+    fromFile.FStream->SetFile(OpenFile(path, bytes), 200);
+    EXPECT_EQ(Serialize::ToJson(&fromFile), Serialize::ToJson(&inMemory));
+    EXPECT_TRUE(fromFile.FStream->IsFile());
+
+    QFile shorter(path);
+    ASSERT_TRUE(shorter.open(QIODevice::WriteOnly));
+    shorter.write(bytes.left(150));
+    shorter.close();
+    try {
+        Serialize::ToJson(&fromFile);
+        ADD_FAILURE() << "a file shorter than its stream was written";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(path)) << e.Message().toStdString();
+    }
 }
 
 TEST_F(SerializerTest, MissingMembersResetOrKeepFieldsByTheIgnoreFlag)

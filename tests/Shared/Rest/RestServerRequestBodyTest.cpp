@@ -1,5 +1,6 @@
 #include "Base64Lines.h"
 #include "RestServer.RequestBody.h"
+#include "uSO.h"
 
 #include <QTemporaryDir>
 
@@ -29,7 +30,65 @@ std::shared_ptr<TBodyFile> OpenFile(const QString &APath, const QByteArray &ACon
     return file;
 }
 
+// A file's content and bytes of its own in one object.
+class TTestUpload : public TSerializableObject
+{
+    SO_CLASS(TTestUpload, TSerializableObject)
+public:
+    ~TTestUpload() override
+    {
+        delete FContent;
+        delete FNote;
+    }
+
+    QString FName;
+    TSerializableStream *FContent = nullptr;
+    TSerializableStream *FNote = nullptr;
+};
+
 } // namespace
+
+SO_FIELDS(TTestUpload, "RestServerRequestBodyTest", SO_FIELD(FName, Serializable()), SO_FIELD(FContent, Serializable()),
+          SO_FIELD(FNote, Serializable()))
+
+// A data object whose stream fields stand for a file and hold bytes: its body, read back whole,
+// is its JSON text, compact and indented, for sizes about line and block ends. The file is
+// read while the body is, so a file that has become shorter by then fails the read with its
+// name.
+TEST(RequestBodyTest, DataObjectsBodyIsItsJsonTextWithItsFileReadWhileTheBodyIs)
+{
+    QTemporaryDir dir;
+    const qsizetype block = 57 * 1024;
+    for (const qsizetype size : {qsizetype(1), qsizetype(57), qsizetype(58), block + 1, 3 * block + 40}) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        const QString path = dir.filePath(u"upload%1"_s.arg(size));
+        const QByteArray content = Pattern(size, 'u');
+        TTestUpload upload;
+        upload.FName = u"R\u00fcck \"melk\" \\ 1.csv"_s;
+        upload.FContent = new TSerializableStream();
+        upload.FContent->SetFile(OpenFile(path, content + "grown"), size);
+        upload.FNote = new TSerializableStream();
+        upload.FNote->Write(Pattern(100, 'n'));
+        TBodyPieces pieces;
+        for (const bool compact : {true, false}) {
+            SerializeCompactJson = compact;
+            pieces = JsonBodyPieces(&upload);
+            EXPECT_TRUE(pieces.HasFiles());
+            EXPECT_TRUE(TvmBodyStream(pieces).data() == Serialize::ToJsonUtf8(&upload)) << "compact " << compact;
+        }
+        ResetSerializeOptions();
+
+        QFile shorter(path);
+        ASSERT_TRUE(shorter.open(QIODevice::WriteOnly));
+        shorter.write(content.left(size - 1));
+        shorter.close();
+        TvmBodyStream stream(pieces);
+        ASSERT_TRUE(stream.open(QIODevice::ReadOnly));
+        QByteArray buffer(pieces.Size(), Qt::Uninitialized);
+        EXPECT_EQ(stream.read(buffer.data(), buffer.size()), -1);
+        EXPECT_TRUE(stream.errorString().contains(path)) << stream.errorString().toStdString();
+    }
+}
 
 // Bytes and files in turn, read from every kind of position in steps that end inside pieces
 // and across them, and read again from the start as a transfer that rewinds does.
