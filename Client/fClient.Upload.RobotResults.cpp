@@ -1,6 +1,5 @@
 #include "fClient.Upload.RobotResults.h"
 
-#include "RestServer.Busy.Form.h"
 #include "Shared.EventGuard.h"
 #include "Shared.FileDialogs.h"
 #include "Shared.FormClassRegistry.h"
@@ -81,11 +80,6 @@ void BindButton(QPushButton *AButton, QAction *AAction)
     };
     QObject::connect(AAction, &QAction::changed, AButton, follow);
     follow();
-}
-
-TQORBusyManager *BusyIndicatorWithCancel(const std::shared_ptr<IBusyManager> &ABusyManager)
-{
-    return dynamic_cast<TQORBusyManager *>(ABusyManager.get());
 }
 
 } // namespace
@@ -173,8 +167,8 @@ TfrmClientUploadRobotResults::~TfrmClientUploadRobotResults()
     if (!FUploading)
         return;
     try {
-        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager))
-            busy->Busy().SetOnAbort(nullptr);
+        if (FBusyManager)
+            FBusyManager->SetOnCancel(nullptr);
         FUpload.Abort();
     } catch (...) {
         qWarning("Ending the upload: %s", qUtf8Printable(ExceptionMessage(std::current_exception())));
@@ -258,36 +252,33 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
             return;
         }
         TBodyPieces body = JsonBodyPieces(RobotResultUpload(info.fileName(), std::move(content)).get());
-        const qint64 total = body.Size();
+        // The progress counts the file's bytes, not those of its Base64 text.
+        const TBodyPieces sentBody = body;
+        const qint64 fileSize = body.Base64SourceCount(body.Size());
 
         const auto rest = RestActionManager();
         FBusyManager = BusyManager();
-        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager)) {
-            const QPointer<TfrmClientUploadRobotResults> self(this);
-            busy->Busy().SetOnAbort([self](QObject *) {
-                // From the event loop: the indicator whose button was pressed goes with the transfer.
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [self] {
-                        if (self)
-                            RunGuarded([&self] { self->CancelUpload(); });
-                    },
-                    Qt::QueuedConnection);
-            });
-        }
-        // The first show lays the indicator out with its bar (and its Cancel); the request's own
+        const QPointer<TfrmClientUploadRobotResults> self(this);
+        FBusyManager->SetOnCancel([self](QObject *) {
+            // From the event loop: the indicator whose button was pressed goes with the transfer.
+            QMetaObject::invokeMethod(
+                qApp,
+                [self] {
+                    if (self)
+                        RunGuarded([&self] { self->CancelUpload(); });
+                },
+                Qt::QueuedConnection);
+        });
+        // The first show lays the indicator out with its bar and its Cancel; the request's own
         // show clears texts and bar, so they are set once more after it.
-        FBusyManager->ShowBusy(BusyText(), ProgressText(total, total), ProgressSteps, nullptr);
-        // The indicator captions its button with the control's name; the user reads "Cancel".
-        if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager); busy && busy->Busy().Form())
-            busy->Busy().Form()->btnCancel->setText(Translate("Cancel"));
+        FBusyManager->ShowBusy(BusyText(), ProgressText(fileSize, fileSize), ProgressSteps, nullptr);
         TRestAction *action = rest->CreateRestAction();
         action->SetCaller(this)
             ->SetRestURI(QStringLiteral("/vms"))
             ->SetContentPieces(std::move(body))
-            ->SetSendProgressProc([this](qint64 ASentCount, qint64 ATotal) { UploadProgress(ASentCount, ATotal); })
+            ->SetSendProgressProc([this, sentBody](qint64 ASentCount, qint64) { UploadProgress(sentBody, ASentCount); })
             ->SetBusyManager(FBusyManager);
-        FBusyManager->ShowBusy(BusyText(), ProgressText(0, total), ProgressSteps, nullptr);
+        FBusyManager->ShowBusy(BusyText(), ProgressText(0, fileSize), ProgressSteps, nullptr);
         const TRestActionHandle upload =
             action->PostASync([this](const IRestResultPtr &ARestResult) { UploadReplyReceived(ARestResult); });
         // A request that could not start has ended already.
@@ -301,17 +292,28 @@ void TfrmClientUploadRobotResults::actnUploadExecute()
     }
 }
 
-void TfrmClientUploadRobotResults::UploadProgress(qint64 ASentCount, qint64 ATotal)
+void TfrmClientUploadRobotResults::UploadProgress(const TBodyPieces &ABody, qint64 ASentCount)
 {
-    if (!FBusyManager || ATotal <= 0)
+    if (!FBusyManager || FWaitingForVerdict)
         return;
-    FBusyManager->UpdateBusy(BusyText(), ProgressText(ASentCount, ATotal),
-                             int(std::min(ASentCount, ATotal) * ProgressSteps / ATotal));
+    const qint64 total = ABody.Size();
+    if (ASentCount >= total) {
+        // The server has the whole file: a cancel now would no longer keep it from being
+        // imported, so only its reply tells the user how the upload went.
+        FWaitingForVerdict = true;
+        FBusyManager->SetOnCancel(nullptr);
+        FBusyManager->UpdateBusy(BusyText(), Translate("Waiting for the server's verdict..."), ProgressSteps);
+        return;
+    }
+    const qint64 fileSize = ABody.Base64SourceCount(total);
+    const qint64 fileSent = ABody.Base64SourceCount(ASentCount);
+    const int position = fileSize > 0 ? int(fileSent * ProgressSteps / fileSize) : 0;
+    FBusyManager->UpdateBusy(BusyText(), ProgressText(fileSent, fileSize), position);
 }
 
 void TfrmClientUploadRobotResults::CancelUpload()
 {
-    if (!FUploading)
+    if (!FUploading || FWaitingForVerdict)
         return;
     const std::shared_ptr<IBusyManager> busy = FBusyManager;
     FUpload.Abort();
@@ -323,13 +325,23 @@ void TfrmClientUploadRobotResults::CancelUpload()
                       mbOK);
 }
 
+void TfrmClientUploadRobotResults::SetFormIsBusy(bool Value)
+{
+    TfrmClientBase::SetFormIsBusy(Value);
+    // The busy window lies over the middle of the page, where the page's bar would run: two busy
+    // displays drawn into each other. The page stays covered all the same.
+    pbProgressOverall->setEnabled(false);
+    pbProgressOverall->setVisible(!Value);
+}
+
 void TfrmClientUploadRobotResults::EndUpload()
 {
-    if (TQORBusyManager *busy = BusyIndicatorWithCancel(FBusyManager))
-        busy->Busy().SetOnAbort(nullptr);
+    if (FBusyManager)
+        FBusyManager->SetOnCancel(nullptr);
     FBusyManager.reset();
     FUpload = nullptr;
     FUploading = false;
+    FWaitingForVerdict = false;
     SetFormIsBusy(false);
     alBaseUpdate();
 }

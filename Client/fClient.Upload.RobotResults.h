@@ -30,9 +30,9 @@ TBodyPieces RobotResultUploadPieces(const QString &AFileName, const QByteArray &
 QByteArray RobotResultUploadBody(const QString &AFileName, const QByteArray &AContent);
 
 // The tab page on which the user picks a milking robot's result file and uploads it ("/vms"):
-// the busy indicator shows the bytes sent and can cancel, the server's verdict is shown and its
-// message kept in the result box, and a recording the upload made opens in the rack editor.
-// Main thread only.
+// the busy indicator shows the file's bytes sent and can cancel until the last one is sent, the
+// server's verdict is shown and its message kept in the result box, and a recording the upload
+// made opens in the rack editor. Main thread only.
 class TfrmClientUploadRobotResults : public TfrmClientBase
 {
     Q_OBJECT
@@ -54,8 +54,11 @@ public:
     // An upload is under way (from its start until its reply or its cancel).
     bool Uploading() const { return FUploading; }
     // The busy indicator's Cancel: the transfer ends at once, no reply is awaited, the form is
-    // idle again and tells so.
+    // idle again and tells so. Once the last byte is sent it does nothing: the reply decides.
     void CancelUpload();
+    // Busy with the busy indicator over the page, which shows the upload's progress and its
+    // Cancel; the page's own bar does not run under it.
+    void SetFormIsBusy(bool Value) override;
 
     QAction *actnSelect;
     QAction *actnUpload;
@@ -77,11 +80,13 @@ protected:
 private:
     // Main thread; only while the form lives.
     void UploadReplyReceived(const IRestResultPtr &ARestResult);
-    void UploadProgress(qint64 ASentCount, qint64 ATotal);
+    void UploadProgress(const TBodyPieces &ABody, qint64 ASentCount);
     // The form idle again: the indicator's Cancel no longer reaches it.
     void EndUpload();
 
     bool FUploading = false;
+    // The last byte is sent; the server's reply is awaited and can no longer be cancelled.
+    bool FWaitingForVerdict = false;
     TRestActionHandle FUpload;
     std::shared_ptr<IBusyManager> FBusyManager;
 };

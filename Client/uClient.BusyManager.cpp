@@ -41,6 +41,11 @@ void TQORBusyManager::SetAviFilename(const QString &AFilename)
     FvelBusy->SetAviFilename(AFilename);
 }
 
+void TQORBusyManager::SetOnCancel(const TNotifyEvent &AOnCancel)
+{
+    FvelBusy->SetOnAbort(AOnCancel);
+}
+
 std::shared_ptr<IBusyManager> BusyManager()
 {
     return ResolveManager<IBusyManager>();

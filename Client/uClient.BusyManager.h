@@ -21,6 +21,7 @@ public:
     void UpdateBusy(const QString &AMessage1, const QString &AMessage2, int AProgressPosition) override;
     void HideBusy() override;
     void SetAviFilename(const QString &AFilename) override;
+    void SetOnCancel(const TNotifyEvent &AOnCancel) override;
 
     TBusy &Busy() const { return *FvelBusy; }
 

@@ -154,6 +154,27 @@ void TBodyPieces::ChopBytes(qsizetype ACount)
         FItems.removeLast();
 }
 
+qint64 TBodyPieces::Base64SourceCount(qint64 ABodyCount) const
+{
+    qint64 count = 0;
+    for (const TBodyPiece &piece : FItems) {
+        if (ABodyCount <= 0)
+            break;
+        if (piece.IsBase64()) {
+            if (ABodyCount >= piece.Size()) {
+                count += piece.SourceSize();
+            } else {
+                // Whole lines, then the whole groups of four characters sent of the line begun.
+                const qint64 unit = Base64LineChars + piece.Base64LineBreak->size();
+                const qint64 chars = std::min(ABodyCount % unit, Base64LineChars);
+                count += std::min(ABodyCount / unit * Base64LineBytes + chars / 4 * 3, piece.SourceSize());
+            }
+        }
+        ABodyCount -= piece.Size();
+    }
+    return count;
+}
+
 TBodyPieces JsonBodyPieces(TSerializableObject *AObject, bool AIncludeNoStore, bool AAlwaysSerializeClassName)
 {
     TBodyPieces pieces;

@@ -57,6 +57,9 @@ public:
     // Removes the last ACount bytes; they must lie in the last piece, which holds bytes.
     void ChopBytes(qsizetype ACount);
     void Clear() { FItems.clear(); }
+    // The bytes of the Base64 pieces' sources that the first ABodyCount bytes of the body carry:
+    // a transfer's progress counted in the content it encodes rather than in the body's text.
+    qint64 Base64SourceCount(qint64 ABodyCount) const;
 
 private:
     QList<TBodyPiece> FItems;

@@ -2,14 +2,17 @@
 
 #include "RobotUploadFixture.h"
 #include "Shared.FormClassRegistry.h"
+#include "cxvelPanel.h"
 #include "uQOR.Global.h"
 #include "uRestObjects.ResultFile.h"
 
 #include <QAction>
 #include <QBuffer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -142,18 +145,23 @@ TEST_F(UploadRobotResultsTest, UploadsARealFileThatTheServerReadsBackWhileTheInd
                   .value(u"RobotFileDir"_s)
                   .toString(),
               Dir.path() + u'/');
-    // The bar fills in steps up to its end while the body goes out, and the indicator goes.
-    const QString total = u" / "_s + QLocale().toString(double(uploads[0].Body.size()) / 1024, 'f', 1) + u" KiB"_s;
+    // The bar fills in steps up to its end while the body goes out, counting the file's bytes,
+    // not those of its Base64 text; after the last byte the verdict is awaited; the indicator goes.
+    const QString total = u" / "_s + QLocale().toString(300.0, 'f', 1) + u" KiB"_s;
     QList<int> positions;
+    QStringList texts;
     for (const auto &call : Busy().Calls)
         if (call.Kind == u"update") {
             positions.append(call.Value);
+            texts.append(call.Message2);
             EXPECT_EQ(call.Message1, u"Uploading robot file"_s);
-            EXPECT_TRUE(call.Message2.endsWith(total)) << call.Message2.toStdString();
         }
     ASSERT_GE(positions.size(), 2);
     EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
     EXPECT_EQ(positions.last(), TfrmClientUploadRobotResults::ProgressSteps);
+    EXPECT_EQ(texts.takeLast(), u"Waiting for the server's verdict..."_s);
+    for (const QString &text : texts)
+        EXPECT_TRUE(text.endsWith(total)) << text.toStdString();
     EXPECT_EQ(Busy().Calls.last().Kind, u"hide"_s);
     EXPECT_EQ(Busy().Busy().Form(), nullptr);
     EXPECT_FALSE(Busy().Busy().OnAbort());
@@ -304,11 +312,12 @@ TEST_F(UploadRobotResultsTest, CancelEndsTheTransferAndLeavesTheFormIdle)
     TStandinHttpServer::TReply held = TStandinHttpServer::Json(200, Answer(vrkOK, u"Stored."_s, 42));
     held.Hold = true;
     AnswerUploads(held);
-    const QString path = WriteFile(u"robot.dat"_s, RandomBytes(4096));
+    // Cancel is pressed before the event loop runs again: the transfer waits on the main thread
+    // at its first progress, long before its last byte.
+    const QString path = WriteFile(u"robot.dat"_s, QByteArray(2 * 1024 * 1024, 'r'));
     TfrmClientUploadRobotResults form;
     form.edtRobotFile->setText(path);
     QTest::mouseClick(form.btnUpload, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Server.Requests().isEmpty(); }, 10000));
     ASSERT_TRUE(form.Uploading());
     ASSERT_NE(Busy().Busy().Form(), nullptr);
     QPushButton *cancel = Busy().Busy().Form()->btnCancel;
@@ -328,6 +337,84 @@ TEST_F(UploadRobotResultsTest, CancelEndsTheTransferAndLeavesTheFormIdle)
     EXPECT_EQ(Events, QStringList{u"message: The upload was cancelled."_s});
     EXPECT_TRUE(ServerErrors.isEmpty());
     EXPECT_TRUE(form.actnUpload->isEnabled());
+}
+
+// With a slow verdict the user may press Cancel once the bar is full: the server has the file
+// and will import it, so from the last byte on Cancel is disabled, the busy window says what is
+// awaited, a cancel on its way changes nothing, and the reply decides what the user is told.
+// Meanwhile the page stays covered, and the busy window alone shows the upload's progress.
+TEST_F(UploadRobotResultsTest, OnceTheWholeFileIsSentTheVerdictIsAwaitedAndNoCancelStopsIt)
+{
+    LoadDictionary({{u"Waiting for the server's verdict..."_s, u"Warten auf das Urteil des Servers..."_s},
+                    {u"Cancel"_s, u"Abbrechen"_s},
+                    {u"Done"_s, u"Fertig"_s}});
+    TStandinHttpServer::TReply held = TStandinHttpServer::Json(200, Answer(vrkOK, u"Stored."_s));
+    held.Hold = true;
+    AnswerUploads(held);
+    const QString path = WriteFile(u"robot.dat"_s, RandomBytes(200 * 1024));
+    TfrmClientUploadRobotResults form;
+    form.edtRobotFile->setText(path);
+    QTest::mouseClick(form.btnUpload, Qt::LeftButton);
+    TfrmRestBusy *window = Busy().Busy().Form();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->btnCancel->text(), u"Abbrechen"_s);
+    EXPECT_TRUE(window->btnCancel->isEnabled());
+    EXPECT_TRUE(form.pnlBusy->isVisibleTo(&form));
+    EXPECT_FALSE(form.pbProgressOverall->isVisibleTo(form.pnlBusy));
+    EXPECT_FALSE(form.pbProgressOverall->isEnabled());
+
+    const QString waiting = u"Warten auf das Urteil des Servers..."_s;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->lblMessage2->text() == waiting; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Server.Requests().isEmpty(); }, 10000));
+    EXPECT_TRUE(window->btnCancel->isVisibleTo(window));
+    EXPECT_FALSE(window->btnCancel->isEnabled());
+    EXPECT_EQ(window->pbProgress->value(), window->pbProgress->maximum());
+    EXPECT_GE(window->lblMessage2->width(), window->lblMessage2->sizeHint().width());
+    EXPECT_LE(window->lblMessage2->geometry().right(), window->width() - TfrmRestBusy::Margin);
+
+    QTest::mouseClick(window->btnCancel, Qt::LeftButton);
+    form.CancelUpload();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.Uploading());
+    EXPECT_EQ(Busy().Busy().Form(), window);
+    EXPECT_TRUE(Messages.isEmpty());
+
+    Server.ReleaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Uploading(); }, 10000));
+    EXPECT_EQ(MessageTexts(), QStringList{u"Fertig"_s});
+    EXPECT_EQ(form.meResults->toPlainText(), u"Stored."_s);
+    EXPECT_FALSE(form.pnlBusy->isVisibleTo(&form));
+}
+
+// The form asks nothing of the busy indicator beyond its interface: any indicator gets the
+// upload's Cancel, which calls the upload off, and loses it once the upload has ended.
+TEST_F(UploadRobotResultsTest, AnyBusyIndicatorGetsTheUploadsCancelThroughItsInterface)
+{
+    class TPlainBusyManager : public TBaseBusyManager
+    {
+    public:
+        void ShowBusy(const QString &, const QString &, int, const TNotifyEvent &) override {}
+        void UpdateBusy(const QString &, const QString &, int) override {}
+        void HideBusy() override {}
+        void SetAviFilename(const QString &) override {}
+        void SetOnCancel(const TNotifyEvent &AOnCancel) override { OnCancel = AOnCancel; }
+        TNotifyEvent OnCancel;
+    };
+    ManagerContainer()->RegisterSingleton<TPlainBusyManager, IBusyManager>();
+    auto &busy = dynamic_cast<TPlainBusyManager &>(*BusyManager());
+    AnswerUploads(TStandinHttpServer::Json(200, Answer(vrkOK, u"Stored."_s)));
+    const QString path = WriteFile(u"robot.dat"_s, QByteArray(2 * 1024 * 1024, 'r'));
+    TfrmClientUploadRobotResults form;
+    form.edtRobotFile->setText(path);
+    QTest::mouseClick(form.btnUpload, Qt::LeftButton);
+    ASSERT_TRUE(form.Uploading());
+    ASSERT_TRUE(busy.OnCancel);
+
+    busy.OnCancel(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Uploading(); }, 10000));
+    EXPECT_EQ(MessageTexts(), QStringList{u"The upload was cancelled."_s});
+    EXPECT_FALSE(busy.OnCancel);
+    ASSERT_TRUE(WaitIdle());
 }
 
 TEST_F(UploadRobotResultsTest, AReplyAfterTheFormIsGoneTouchesNothing)

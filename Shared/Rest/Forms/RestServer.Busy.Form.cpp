@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMovie>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -19,6 +20,27 @@ bool Shown(const QWidget *AControl)
 {
     return !AControl->isHidden();
 }
+
+// The group box drawn as a plain panel: its own face and a frame round it, so the window stands
+// apart from whatever page it lies over.
+class TBusyGroupBox : public QFrame
+{
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        // Edges filled rather than stroked, so a scaled screen draws them to the window's edge.
+        const QColor frame = palette().color(QPalette::Dark);
+        painter.fillRect(0, 0, width(), 1, frame);
+        painter.fillRect(0, height() - 1, width(), 1, frame);
+        painter.fillRect(0, 0, 1, height(), frame);
+        painter.fillRect(width() - 1, 0, 1, height(), frame);
+    }
+};
 
 } // namespace
 
@@ -34,7 +56,7 @@ TfrmRestBusy::TfrmRestBusy(QWidget *AOwner)
     setFont(font);
     resize(278, 207);
 
-    cxGroupBox1 = new QFrame(this);
+    cxGroupBox1 = new TBusyGroupBox(this);
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     cxGroupBox1->setFrameShape(QFrame::NoFrame);
 
@@ -61,9 +83,11 @@ TfrmRestBusy::TfrmRestBusy(QWidget *AOwner)
     pbProgress->setTextVisible(false);
     pbProgress->setGeometry(0, 0, 150, 17);
 
-    btnCancel = new QPushButton(QStringLiteral("btnCancel"), cxGroupBox1);
+    // The caption the user reads, through the program's translation where it has one.
+    btnCancel = new QPushButton(tr("Cancel"), cxGroupBox1);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(0, 0, 75, 25);
+    btnCancel->setEnabled(false);
     connect(btnCancel, &QPushButton::clicked, this, [this] { Button1Click(); });
 
     lblCheckCaptionSize = new QLabel(cxGroupBox1);
@@ -124,10 +148,31 @@ void TfrmRestBusy::StartAnimation()
         FMovie->start();
 }
 
+void TfrmRestBusy::SetOnAbort(const TNotifyEvent &AOnAbort)
+{
+    FOnAbort = AOnAbort;
+    btnCancel->setEnabled(static_cast<bool>(FOnAbort));
+}
+
+void TfrmRestBusy::SetMessages(const QString &AMessage1, const QString &AMessage2)
+{
+    lblMessage1->setText(AMessage1);
+    lblMessage1->adjustSize();
+    lblMessage2->setText(AMessage2);
+    lblMessage2->adjustSize();
+}
+
 void TfrmRestBusy::Button1Click()
 {
     if (FOnAbort)
         FOnAbort(this);
+}
+
+void TfrmRestBusy::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        btnCancel->setText(tr("Cancel"));
 }
 
 void TfrmRestBusy::showEvent(QShowEvent *event)
@@ -337,8 +382,7 @@ void TBusy::ShowBusy(const QString &AMessage1, const QString &AMessage2, int APr
 {
     // The cancel-event argument is not used: the button follows OnAbort.
     if (FForm) {
-        FForm->lblMessage1->setText(AMessage1);
-        FForm->lblMessage2->setText(AMessage2);
+        FForm->SetMessages(AMessage1, AMessage2);
         FForm->pbProgress->setMaximum(AProgressMax);
         FForm->show();
         FForm->StartAnimation();
@@ -348,8 +392,7 @@ void TBusy::ShowBusy(const QString &AMessage1, const QString &AMessage2, int APr
     FForm = FBusyFormClass();
     if (QFileInfo::exists(FFilename))
         FForm->SetAnimationFile(FFilename);
-    FForm->lblMessage1->setText(AMessage1);
-    FForm->lblMessage2->setText(AMessage2);
+    FForm->SetMessages(AMessage1, AMessage2);
     FForm->pbProgress->setMaximum(AProgressMax);
     FForm->SetOnAbort(FOnAbort);
     FForm->SizeAndArrangeControls(true, 0, 0, bapTop);
@@ -368,12 +411,18 @@ void TBusy::UpdateBusy(const QString &AMessage1, const QString &AMessage2, int A
 {
     if (!FForm)
         return;
-    FForm->lblMessage1->setText(AMessage1);
-    FForm->lblMessage2->setText(AMessage2);
+    FForm->SetMessages(AMessage1, AMessage2);
     FForm->pbProgress->setValue(AProgressPosition);
     FForm->show();
     FForm->StartAnimation();
     FForm->repaint();
+}
+
+void TBusy::SetOnAbort(const TNotifyEvent &AOnAbort)
+{
+    FOnAbort = AOnAbort;
+    if (FForm)
+        FForm->SetOnAbort(AOnAbort);
 }
 
 void TBusy::HideBusy()

@@ -36,7 +36,11 @@ public:
     void StartAnimation();
 
     const TNotifyEvent &OnAbort() const { return FOnAbort; }
-    void SetOnAbort(const TNotifyEvent &AOnAbort) { FOnAbort = AOnAbort; }
+    // Cancel takes clicks only while there is something to run.
+    void SetOnAbort(const TNotifyEvent &AOnAbort);
+    // The two message lines, each as wide as its text: the layout stays, so a longer text is cut
+    // at the form's edge at most.
+    void SetMessages(const QString &AMessage1, const QString &AMessage2);
 
     // The fixed margin of every layout.
     static constexpr int Margin = 6;
@@ -51,6 +55,7 @@ public:
     QLabel *lblCaption;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -95,7 +100,8 @@ public:
     const TfrmRestBusyClass &BusyFormClass() const { return FBusyFormClass; }
     void SetBusyFormClass(const TfrmRestBusyClass &AClass) { FBusyFormClass = AClass; }
     const TNotifyEvent &OnAbort() const { return FOnAbort; }
-    void SetOnAbort(const TNotifyEvent &AOnAbort) { FOnAbort = AOnAbort; }
+    // The form shown takes it too, with its layout as it is.
+    void SetOnAbort(const TNotifyEvent &AOnAbort);
     // The form currently shown, or none.
     TfrmRestBusy *Form() const { return FForm; }
 

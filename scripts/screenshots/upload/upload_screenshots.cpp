@@ -1,7 +1,9 @@
-// Uploads a file through the robot-result form to a stand-in server and saves, as PNGs in the
-// folder given on the command line: the form while the file goes up with the busy indicator,
-// the verdict dialog, the rack editor with four rows being edited, and the form after the
-// verdict.
+// Uploads a file of 3 MiB through the robot-result form to a stand-in server that holds its reply,
+// and saves, as PNGs in the folder given on the command line: the screen over the form while the
+// file goes up (the busy window counting the file's bytes) and once it waits for the verdict,
+// the busy window alone, the verdict dialog, the rack editor with four rows being edited, and the
+// form after the verdict. The screen is grabbed as the X server shows it, so a window manager and
+// the scale factor (QT_SCALE_FACTOR) show in it.
 
 #include "DataClassRegistration.h"
 #include "RestServer.Busy.Form.h"
@@ -20,8 +22,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -30,11 +34,26 @@
 namespace {
 
 QString OutputFolder;
+QWidget *Page = nullptr;
+
+void SaveImage(const QImage &AImage, const QString &AName)
+{
+    AImage.save(QDir(OutputFolder).filePath(AName + QStringLiteral(".png")));
+}
 
 void Save(QWidget *AWidget, const QString &AName)
 {
     QCoreApplication::processEvents();
-    AWidget->grab().save(QDir(OutputFolder).filePath(AName + QStringLiteral(".png")));
+    SaveImage(AWidget->grab().toImage(), AName);
+}
+
+// The screen over the page, windows on top of it included.
+void SaveScreen(const QString &AName)
+{
+    const QRect area = Page->frameGeometry();
+    SaveImage(
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage(),
+        AName);
 }
 
 // Lets events run until the condition holds (AMs milliseconds at most).
@@ -46,6 +65,23 @@ bool WaitFor(const std::function<bool()> &ACondition, int AMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return ACondition();
 }
+
+// The client's busy indicator; halfway through the file it photographs the screen. The transfer
+// waits for the progress handler, so the picture shows the upload under way.
+class TPhotographedBusyManager : public TBusyManager
+{
+public:
+    void UpdateBusy(const QString &AMessage1, const QString &AMessage2, int AProgressPosition) override
+    {
+        TBusyManager::UpdateBusy(AMessage1, AMessage2, AProgressPosition);
+        if (!Halfway && AProgressPosition >= TfrmClientUploadRobotResults::ProgressSteps * 2 / 5 &&
+            AProgressPosition < TfrmClientUploadRobotResults::ProgressSteps) {
+            Halfway = true;
+            SaveScreen(QStringLiteral("upload-busy-progress"));
+        }
+    }
+    bool Halfway = false;
+};
 
 const QByteArray Verdict = R"({"ClassName":"TQORRestValidate<uRestObjects.ResultFile.TResultFile>",
   "Data":{"ClassName":"TResultFile","MPRID":42,"ResultType":4},"Code":0,
@@ -69,7 +105,7 @@ int main(int argc, char **argv)
     RegisterRestObjectClasses();
     CreateManagerContainer();
     RegisterRestActionManager(*ManagerContainer());
-    RegisterBusyManager(*ManagerContainer());
+    ManagerContainer()->RegisterSingleton<TPhotographedBusyManager, IBusyManager>();
     ManagerContainer()->Build();
 
     TStandinHttpServer server;
@@ -121,17 +157,28 @@ int main(int argc, char **argv)
     });
     watch.start(10);
 
+    // A page of about the size it has in the main window; the busy window is centred on it.
     auto *form = new TfrmClientUploadRobotResults;
+    Page = form;
     form->setWindowTitle(QStringLiteral("Robot file upload"));
+    form->resize(800, 560);
     form->show();
+    form->activateWindow();
+    WaitFor([form] { return form->isActiveWindow(); }, 2000);
     form->edtRobotFile->setText(QDir::toNativeSeparators(file));
     Save(form, QStringLiteral("upload-form-ready"));
+    auto &busy = dynamic_cast<TPhotographedBusyManager &>(*BusyManager());
     form->btnUpload->click();
-    WaitFor([&server] { return !server.Requests().isEmpty(); });
-    WaitFor([] { return false; }, 300); // the rest of the body, and the indicator's last step
-    Save(form, QStringLiteral("upload-form-busy"));
-    if (TfrmRestBusy *busy = dynamic_cast<TQORBusyManager &>(*BusyManager()).Busy().Form())
-        Save(busy, QStringLiteral("upload-busy-indicator"));
+    if (!WaitFor([&busy] { return busy.Halfway; }))
+        qWarning("the upload never got halfway");
+    // The whole file is sent and the server holds its verdict.
+    TfrmRestBusy *window = busy.Busy().Form();
+    if (!window || !WaitFor([window] { return window->lblMessage2->text().startsWith(QStringLiteral("Waiting")); }))
+        qWarning("the upload never waited for its verdict");
+    WaitFor([] { return false; }, 200);
+    SaveScreen(QStringLiteral("upload-busy-waiting"));
+    if (busy.Busy().Form())
+        Save(busy.Busy().Form(), QStringLiteral("upload-busy-indicator"));
     server.ReleaseHeld();
     WaitFor([form] { return !form->Uploading(); });
     Save(form, QStringLiteral("upload-form-verdict"));

@@ -168,6 +168,31 @@ TEST(RequestBodyTest, MakesBase64TextOfBytesAndFilesWhileItIsRead)
     EXPECT_TRUE(empty.IsEmpty());
 }
 
+// Body bytes sent map to the bytes of the Base64 pieces' sources that they carry: whole groups of
+// four characters only, never a line break, the padding of a piece's end to its real size, and
+// nothing for bytes or a file sent as it is.
+TEST(RequestBodyTest, CountsTheEncodedContentThatTheBytesSentCarry)
+{
+    QTemporaryDir dir;
+    TBodyPieces pieces;
+    pieces.AppendBytes("{\"a\":\""); // 0..6
+    // 116 bytes: lines of 57, 57 and 2 bytes, the last 4 characters with padding; 6..170.
+    pieces.AppendBase64(Pattern(116, 'e'), "\\r\\n");
+    pieces.AppendBytes("\",\"f\":");                                                             // 170..176
+    pieces.AppendFile(OpenFile(dir.filePath(u"raw"_s), Pattern(10, 'r')), 10);                   // 176..186
+    pieces.AppendBytes(",");                                                                     // 186..187
+    pieces.AppendFileBase64(OpenFile(dir.filePath(u"encoded"_s), Pattern(57, 'f')), 57, "\r\n"); // 187..263
+    pieces.AppendBytes("}");
+    ASSERT_EQ(pieces.Size(), 264);
+    const std::pair<qint64, qint64> rows[] = {
+        {-1, 0},    {0, 0},     {6, 0},     {9, 0},     {10, 3},     {82, 57},   {85, 57},
+        {86, 57},   {90, 60},   {166, 114}, {169, 114}, {170, 116},  {186, 116}, {187, 116},
+        {191, 119}, {262, 170}, {263, 173}, {264, 173}, {1000, 173},
+    };
+    for (const auto &[sent, carried] : rows)
+        EXPECT_EQ(pieces.Base64SourceCount(sent), carried) << "after " << sent << " bytes";
+}
+
 // A file that has become shorter than its piece fails the read with its name; one that grew
 // gives the bytes it had.
 TEST(RequestBodyTest, FileThatChangedAfterItWasAdded)

@@ -129,6 +129,41 @@ TEST(BusyFormTest, AnimationAtTheLeftAndFixedLayouts)
     EXPECT_EQ(form->pbProgress->width(), 400 - 6 - 75 - 6 - x);
 }
 
+// Over a white or a grey page alike the window is a panel of its own: its face and a frame all
+// round, every control inside the frame.
+TEST(BusyFormTest, IsAPanelWithItsOwnFaceAndAFrameRoundEveryControl)
+{
+    auto form = std::make_unique<TfrmRestBusy>();
+    form->lblMessage1->setText(QStringLiteral("Uploading robot file"));
+    form->lblMessage2->setText(QStringLiteral("1.5 / 3.0 MiB"));
+    form->pbProgress->setMaximum(1000);
+    form->SetOnAbort([](QObject *) {});
+    form->SizeAndArrangeControls(true, 0, 0, bapTop);
+    QImage image(form->size(), QImage::Format_RGB32);
+    form->render(&image);
+
+    const QPalette palette = form->cxGroupBox1->palette();
+    const QRgb frame = palette.color(QPalette::Dark).rgb();
+    const QRgb face = palette.color(QPalette::Window).rgb();
+    ASSERT_NE(face, palette.color(QPalette::Base).rgb());
+    const int w = image.width(), h = image.height();
+    for (const QPoint &edge : {QPoint(0, 0), QPoint(w / 2, 0), QPoint(w - 1, h / 2), QPoint(w - 1, h - 1),
+                               QPoint(w / 2, h - 1), QPoint(0, h / 2)})
+        EXPECT_EQ(image.pixel(edge), frame) << edge.x() << "," << edge.y();
+    for (const QPoint &inside : {QPoint(1, 1), QPoint(w - 2, h - 2), QPoint(2, h / 2)})
+        EXPECT_EQ(image.pixel(inside), face) << inside.x() << "," << inside.y();
+
+    EXPECT_EQ(form->cxGroupBox1->geometry(), form->rect());
+    const QRect inner = form->rect().adjusted(1, 1, -1, -1);
+    for (QWidget *control : {static_cast<QWidget *>(form->lblCaption), static_cast<QWidget *>(form->Animate),
+                             static_cast<QWidget *>(form->lblMessage1), static_cast<QWidget *>(form->lblMessage2),
+                             static_cast<QWidget *>(form->pbProgress), static_cast<QWidget *>(form->btnCancel)}) {
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+        EXPECT_TRUE(inner.contains(control->geometry())) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(form->btnCancel->text(), QStringLiteral("Cancel"));
+}
+
 TEST(BusyFormTest, OnlyTheCancelButtonTakesClicks)
 {
     auto form = std::make_unique<TfrmRestBusy>();
@@ -176,11 +211,37 @@ TEST(BusyTest, ShowUpdateHideLifecycle)
     busy.UpdateBusy(QString(), QStringLiteral("Receiving data..."), 3);
     EXPECT_EQ(form->pbProgress->value(), 3);
     EXPECT_EQ(form->lblMessage2->text(), QStringLiteral("Receiving data..."));
+    EXPECT_EQ(form->lblMessage2->width(), form->lblMessage2->sizeHint().width());
 
     QPointer<TfrmRestBusy> guard(form);
     busy.HideBusy();
     EXPECT_EQ(busy.Form(), nullptr);
     EXPECT_TRUE(guard.isNull());
+}
+
+// The procedure given while a window shows reaches its Cancel; taking it away leaves the button
+// where the layout put it, but it no longer takes clicks.
+TEST(BusyTest, TheShownCancelFollowsTheAbortProcedure)
+{
+    TBusy busy;
+    int aborted = 0;
+    busy.SetOnAbort([&aborted](QObject *) { ++aborted; });
+    busy.ShowBusy(QStringLiteral("Uploading"), QString(), 10, nullptr);
+    TfrmRestBusy *form = busy.Form();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->btnCancel->isHidden());
+    EXPECT_TRUE(form->btnCancel->isEnabled());
+
+    busy.SetOnAbort(nullptr);
+    EXPECT_FALSE(form->btnCancel->isHidden());
+    EXPECT_FALSE(form->btnCancel->isEnabled());
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(aborted, 0);
+
+    busy.SetOnAbort([&aborted](QObject *) { aborted += 10; });
+    QTest::mouseClick(form->btnCancel, Qt::LeftButton);
+    EXPECT_EQ(aborted, 10);
+    busy.HideBusy();
 }
 
 } // namespace
