@@ -93,12 +93,15 @@ void CheckCaps(const QByteArray &ABody)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    QByteArray Rest = FuzzBytes(Data, Size);
+    const TFuzzInput Input(Data, Size);
+    QByteArrayView Head(Input.Data(), Input.Size());
     THTTPResponse Response;
-    Response.StatusCode = TakeLine(Rest).trimmed().toInt();
+    Response.StatusCode = TakeLine(Head).trimmed().toInt();
     Response.StatusText = QStringLiteral("OK");
-    Response.Headers.append({QStringLiteral("Content-Type"), QString::fromUtf8(TakeLine(Rest).trimmed())});
-    Response.Headers.append({QStringLiteral("Content-Encoding"), QString::fromUtf8(TakeLine(Rest).trimmed())});
+    Response.Headers.append({QStringLiteral("Content-Type"), QString::fromUtf8(TakeLine(Head).trimmed())});
+    Response.Headers.append({QStringLiteral("Content-Encoding"), QString::fromUtf8(TakeLine(Head).trimmed())});
+    // The body as the transport would hand it over, ending where the input's buffer ends.
+    const QByteArray Rest = QByteArray::fromRawData(Head.data(), Head.size());
     Response.ContentLength = Rest.size();
     Response.ContentStream = Rest;
 
