@@ -224,8 +224,8 @@ public:
     TRestAction *SetContentMultipart(TvmMultipartFormData &AMultipartFormData);
     TRestAction *SetContentFile(const QString &AContentFile);
 
-    // The request fails as aborted: at once when it has not gone out yet, else at its next
-    // progress event.
+    // The request fails as aborted: before it goes out, where it would start; under way (only
+    // its progress procedures still reach it then) at its next progress event.
     void Abort() { FAborted = true; }
 
     // Synchronous verbs release the action before they return (also by an exception);
