@@ -715,7 +715,9 @@ TEST_F(RestActionManagerTest, AnActionAbortedBeforeItIsSentFails)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        ServerErrors.clear();
+        // Assigned, not cleared: Qt compares a cleared list with an empty one by memcmp on a null
+        // pointer, which the sanitizer refuses.
+        ServerErrors = {};
         auto busy = std::make_shared<TCountingBusyManager>();
         QList<IRestResultPtr> results;
         TRestAction *action = Manager->CreateRestAction()->SetRestURI(u"/x"_s)->SetBusyManager(busy);
