@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    const QString Text = QString::fromUtf8(FuzzBytes(Data, Size));
+    const QString Text = QString::fromUtf8(TFuzzInput(Data, Size).Bytes());
     for (const auto Format : {JsonUtils::dtfDateTime, JsonUtils::dtfDate, JsonUtils::dtfTime}) {
         double Value = 0;
         try {

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    const QString Text = QString::fromUtf8(FuzzBytes(Data, Size));
+    const QString Text = QString::fromUtf8(TFuzzInput(Data, Size).Bytes());
 
     ReadChecked<TQORRestValidate<TResultFile>>(Text);
     if (std::unique_ptr<TQORLoginResponse> Response = ReadChecked<TQORLoginResponse>(Text))

@@ -24,7 +24,7 @@ void WriteLanguageFile(const QString &AFileName, const QByteArray &ATranslation)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     const QString FileName = LanguageFileName();
-    WriteLanguageFile(FileName, FuzzBytes(Data, Size));
+    WriteLanguageFile(FileName, TFuzzInput(Data, Size).Bytes());
     ExerciseLanguageFile(FileName);
     return 0;
 }

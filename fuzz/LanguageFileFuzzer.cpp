@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
     const QString FileName = LanguageFileName();
-    WriteFile(FileName, FuzzBytes(Data, Size));
+    WriteFile(FileName, TFuzzInput(Data, Size).Bytes());
     ExerciseLanguageFile(FileName);
     return 0;
 }

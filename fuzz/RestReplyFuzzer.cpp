@@ -93,14 +93,17 @@ void CheckCaps(const QByteArray &ABody)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    QByteArray Rest = FuzzBytes(Data, Size);
+    const TFuzzInput Input(Data, Size);
+    QByteArrayView Rest(Input.Data(), Input.Size());
     THTTPResponse Response;
     Response.StatusCode = TakeLine(Rest).trimmed().toInt();
     Response.StatusText = QStringLiteral("OK");
     Response.Headers.append({QStringLiteral("Content-Type"), QString::fromUtf8(TakeLine(Rest).trimmed())});
     Response.Headers.append({QStringLiteral("Content-Encoding"), QString::fromUtf8(TakeLine(Rest).trimmed())});
-    Response.ContentLength = Rest.size();
-    Response.ContentStream = Rest;
+    // The body as the transport would hand it over, ending where the input's buffer ends.
+    const QByteArray Body = QByteArray::fromRawData(Rest.data(), Rest.size());
+    Response.ContentLength = Body.size();
+    Response.ContentStream = Body;
 
     TRestResult Result;
     Result.LoadFromResponse(&Response);
@@ -108,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     Result.GetHTTPStatusMsg();
 
     const bool StatusOk = Response.StatusCode >= 200 && Response.StatusCode <= 299;
-    if (!Rest.isEmpty()) {
-        const std::optional<QByteArray> Expected = ReferenceDecode(Rest, Response.ContentEncoding());
+    if (!Body.isEmpty()) {
+        const std::optional<QByteArray> Expected = ReferenceDecode(Body, Response.ContentEncoding());
         if (Expected) {
             FuzzCheck(Result.GetSuccessful() == StatusOk, "decodable reply with the wrong outcome");
             FuzzCheck(Result.GetContentStream()->buffer() == *Expected, "decoded body differs from zlib's");
@@ -117,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
             FuzzCheck(!Result.GetSuccessful(), "undecodable reply reported as success");
             FuzzCheck(Result.GetContentStream()->buffer().isEmpty(), "undecodable reply left a body");
         }
-        CheckCaps(Rest);
+        CheckCaps(Body);
     }
     return 0;
 }

@@ -153,7 +153,7 @@ __attribute__((target("ssse3"))) void DecodeLines(const unsigned char *&AIn, con
             continue;
         }
         const int back = 16 - stop;
-        if (stop % 4 != 0 || in - back < lineStart || AEnd - (in + stop) < 2 || in[stop] != '\r' ||
+        if (stop % 4 != 0 || in - lineStart < back || AEnd - (in + stop) < 2 || in[stop] != '\r' ||
             in[stop + 1] != '\n')
             break;
         if (stop > 0 && !DecodeBlock(in - back, out - back / 4 * 3, stop))
@@ -273,6 +273,9 @@ QByteArray Decode(const char *text, std::size_t n)
 #ifdef BASE64_SSSE3
         if (blocks && have == 0 && end - src >= 16) {
             DecodeLines(src, end, dst);
+            // The lines may have taken the text to its very end.
+            if (src == end)
+                break;
         }
 #endif
         if (have == 0 && end - src >= 4 && DecodeGroup(src, dst)) {

@@ -607,8 +607,13 @@ IRestResultPtr TBaseRestActionManager::ExecuteAction(TRestAction *AAction)
     const auto headers = AuthorizationHeaders(AAction);
     PrepareConnection(connection, AAction);
 
-    const IHTTPResponse response = SendRequest(
-        *connection, *AAction, [&source] { return &source; }, headers);
+    // As in the pump: an action aborted before it goes out fails without going out.
+    IHTTPResponse response;
+    if (AAction->Aborted())
+        TransferFailed(connection, AAction, RequestAbortedError());
+    else
+        response = SendRequest(
+            *connection, *AAction, [&source] { return &source; }, headers);
 
     IRestResultPtr result = response ? LoadResult(response.get()) : NoResponseResult(AAction->LastError());
     if (response && response->StatusCode == 500)
@@ -669,6 +674,12 @@ void TBaseRestActionManager::StartAction(TRestAction *AAction, TvmHTTPClient *AC
     const auto headers = AuthorizationHeaders(AAction);
     if (AAction->RestActionType() == ratUnknown || AAction->RestActionType() % 2 != 0)
         throw EConvertError(QStringLiteral("Not a queued request type: %1").arg(AAction->RestActionType()));
+    // Only a transfer whose progress is watched would meet the abort at a progress event: an
+    // action aborted before it goes out fails here, as such a transfer does, and never goes out.
+    if (AAction->Aborted()) {
+        TransferFailed(AConnection, AAction, RequestAbortedError());
+        return;
+    }
     // The connection may report a failure at once through the error handler, which ends
     // the action: nothing here touches it after the verb.
     SendRequest(
@@ -739,15 +750,21 @@ void TBaseRestActionManager::HTTPClientRequestError(TvmHTTPClient *ASender, cons
     if (!action)
         return;
     // The component holds the code beside the text while its error event runs.
-    action->SetLastError({AError, ASender->LastError().Code});
+    TransferFailed(ASender, action, {AError, ASender->LastError().Code});
+}
+
+void TBaseRestActionManager::TransferFailed(TvmHTTPClient *AConnection, TRestAction *AAction,
+                                            const TTransportError &AError)
+{
+    AAction->SetLastError(AError);
     // A synchronous run goes on by itself with no response.
-    if (!ASender->Asynchronous()) {
-        if (action->BusyManager())
-            action->BusyManager()->HideBusy();
+    if (!AConnection->Asynchronous()) {
+        if (AAction->BusyManager())
+            AAction->BusyManager()->HideBusy();
         return;
     }
     // Hides the indicator first, and finishes the action even when hiding fails.
-    FinishQueued(ASender, action, NoResponseResult(action->LastError()));
+    FinishQueued(AConnection, AAction, NoResponseResult(AAction->LastError()));
 }
 
 void TBaseRestActionManager::HTTPClientReceiveData(const void *ASender, qint64 AContentLength, qint64 AReadCount,

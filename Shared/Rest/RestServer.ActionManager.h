@@ -224,6 +224,8 @@ public:
     TRestAction *SetContentMultipart(TvmMultipartFormData &AMultipartFormData);
     TRestAction *SetContentFile(const QString &AContentFile);
 
+    // The request fails as aborted: before it goes out, where it would start; under way (only
+    // its progress procedures still reach it then) at its next progress event.
     void Abort() { FAborted = true; }
 
     // Synchronous verbs release the action before they return (also by an exception);
@@ -522,6 +524,9 @@ private:
     bool HandleServerException(const IRestResultPtr &ARestResult);
     // The end of a queued action: deliver, report, return the connection, release, pump.
     void FinishQueued(TvmHTTPClient *AConnection, TRestAction *AAction, const IRestResultPtr &ARestResult);
+    // A transfer that ended, or could not start, without a response: a synchronous run goes on
+    // with none, a queued action finishes with the "Unable to connect to server." result.
+    void TransferFailed(TvmHTTPClient *AConnection, TRestAction *AAction, const TTransportError &AError);
 
     // The connection events: main thread, handed over by the transport while its worker waits.
     void HTTPClientRequestCompleted(TvmHTTPClient *ASender, const IHTTPResponse &AResponse);

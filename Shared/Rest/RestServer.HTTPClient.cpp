@@ -43,6 +43,11 @@ bool SameHeaderName(const QString &AName, const QString &AOther)
 
 } // namespace
 
+TTransportError RequestAbortedError()
+{
+    return {QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK};
+}
+
 QString THTTPResponse::GetHeaderValue(const QString &AName) const
 {
     for (const TNameValuePair &header : Headers) {
@@ -402,7 +407,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
     {
         std::lock_guard<std::mutex> lock(FSocketsMutex);
         if (ARequest.Serial <= FCancelledUpTo) {
-            AError = {QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK};
+            AError = RequestAbortedError();
             return nullptr;
         }
         FRunningSerial = ARequest.Serial;
@@ -528,7 +533,7 @@ IHTTPResponse TCurlHTTPClient::Perform(TvmHTTPClient::TRequest &ARequest, TTrans
                 AError = {QStringLiteral("The reply is larger than %1 bytes").arg(ARequest.MaxResponseSize),
                           CURLE_FILESIZE_EXCEEDED};
             } else if (FAborted || FStop || ARequest.Serial <= FCancelledUpTo) {
-                AError = {QStringLiteral("The request was aborted"), CURLE_ABORTED_BY_CALLBACK};
+                AError = RequestAbortedError();
             } else {
                 AError = {FErrorBuffer[0] ? QString::fromUtf8(FErrorBuffer)
                                           : QString::fromUtf8(curl_easy_strerror(code)),

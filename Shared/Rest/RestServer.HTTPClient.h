@@ -51,6 +51,9 @@ struct TTransportError
     int Code = 0;
 };
 
+// How a request ends that was stopped on purpose: cancelled, or aborted at a progress event.
+TTransportError RequestAbortedError();
+
 // The transport's own failure, raised when nobody handles the error event.
 class ENetHTTPClientException : public Exception
 {

@@ -25,7 +25,7 @@ def compact(value):
 
 
 for fuzzer in ("JsonObjectsFuzzer", "DateTimeTextFuzzer", "RestReplyFuzzer", "LanguageDictionaryFuzzer",
-               "LanguageFileFuzzer"):
+               "LanguageFileFuzzer", "Base64LinesFuzzer"):
     shutil.rmtree(os.path.join(HERE, fuzzer), ignore_errors=True)
 
 # Data objects, as the server sends them.
@@ -112,3 +112,19 @@ write("LanguageFileFuzzer", "stored", language_file([("translation.json", transl
 write("LanguageFileFuzzer", "deflated",
       language_file([("readme.txt", "x"), ("Translation.JSON", translation_text)], zipfile.ZIP_DEFLATED))
 write("LanguageFileFuzzer", "no-entry", language_file([("other.json", "{}")], zipfile.ZIP_STORED))
+
+
+# Base64 texts as stream fields carry them: lines of 76 characters and CR LF, and texts that
+# leave that form (other line breaks, padding and blanks inside, a line break cut off).
+def base64_lines(data):
+    text = base64.b64encode(data).decode()
+    return "\r\n".join(text[i:i + 76] for i in range(0, len(text), 76))
+
+
+noise = bytes((i * 151 + i // 7) % 256 for i in range(400))
+write("Base64LinesFuzzer", "whole-block", "AAAAAAAAAAAAAAAA")
+write("Base64LinesFuzzer", "line-feed-then-block", "QUJD\nQUJDREVGR0hJSktM")
+write("Base64LinesFuzzer", "lines", base64_lines(noise))
+write("Base64LinesFuzzer", "lines-padded", base64_lines(noise[:200]))
+write("Base64LinesFuzzer", "line-feeds", base64_lines(noise[:300]).replace("\r\n", "\n"))
+write("Base64LinesFuzzer", "junk-inside", "aG Vs\r\nbG8=\x80=QUJD\r")

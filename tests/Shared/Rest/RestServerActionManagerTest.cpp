@@ -683,6 +683,59 @@ TEST_F(RestActionManagerTest, ProgressAndAbortThroughReceiveData)
     EXPECT_TRUE(PoolIsIdle());
 }
 
+// An action aborted before it is sent fails as an abort always did, whether anything watches
+// its progress or not and whatever its method (a HEAD reply has no body to report progress on):
+// its procedure hears the transport's abort, the error handling gets it unless the out-result
+// form was used, and the server never hears of the request.
+TEST_F(RestActionManagerTest, AnActionAbortedBeforeItIsSentFails)
+{
+    for (const QString &method : {u"GET"_s, u"POST"_s, u"DELETE"_s, u"HEAD"_s})
+        Server.On(method, u"/restapi/x"_s, TStandinHttpServer::Text(200, "ok"));
+    using TSend = std::function<void(TRestAction *, const TRestResultProc &)>;
+    const struct
+    {
+        const char *Name;
+        TSend Send;
+        bool Routed;
+    } cases[] = {
+        {"GetASync", [](TRestAction *A, const TRestResultProc &P) { A->GetASync(P); }, true},
+        {"GetASync watching progress",
+         [](TRestAction *A, const TRestResultProc &P) { A->SetProgressProc([](qint64, qint64) {})->GetASync(P); },
+         true},
+        {"PostASync", [](TRestAction *A, const TRestResultProc &P) { A->SetContentJson(u"{}"_s)->PostASync(P); }, true},
+        {"HeadASync", [](TRestAction *A, const TRestResultProc &P) { A->HeadASync(P); }, true},
+        {"Get, out result",
+         [](TRestAction *A, const TRestResultProc &P) {
+             IRestResultPtr result;
+             A->Get(result);
+             P(result);
+         },
+         false},
+        {"Delete, result procedure", [](TRestAction *A, const TRestResultProc &P) { A->Delete(P); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Assigned, not cleared: Qt compares a cleared list with an empty one by memcmp on a null
+        // pointer, which the sanitizer refuses.
+        ServerErrors = {};
+        auto busy = std::make_shared<TCountingBusyManager>();
+        QList<IRestResultPtr> results;
+        TRestAction *action = Manager->CreateRestAction()->SetRestURI(u"/x"_s)->SetBusyManager(busy);
+        action->Abort();
+        c.Send(action, [&](const IRestResultPtr &AResult) { results.append(AResult); });
+        ASSERT_TRUE(WaitFor([&] { return !results.isEmpty() && PoolIsIdle(); }));
+        ASSERT_EQ(results.size(), 1);
+        ASSERT_TRUE(results[0]);
+        EXPECT_FALSE(results[0]->GetSuccessful());
+        EXPECT_EQ(results[0]->GetContent(), u"Unable to connect to server."_s);
+        EXPECT_EQ(results[0]->GetTransportError(), u"The request was aborted"_s);
+        EXPECT_EQ(ServerErrors, c.Routed ? QList<int>{0} : QList<int>{});
+        EXPECT_GE(busy->Hides, 1);
+        EXPECT_EQ(busy.use_count(), 1) << "the action was released";
+    }
+    EXPECT_TRUE(Server.Requests().isEmpty());
+}
+
 TEST_F(RestActionManagerTest, DestroyingTheManagerWithTransfersInFlight)
 {
     TGate gate;
