@@ -21,8 +21,6 @@ class QTimer;
 class TvelTile;
 class TvelTileControl;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 // Where a tile goes in its control: Position is its top-left corner, Size.x() its width and
 // Size.y() its height.
 struct TTileData

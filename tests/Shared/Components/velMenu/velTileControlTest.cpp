@@ -2,6 +2,7 @@
 #include "PaintTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingTheme.h"
+#include "velStatusBar.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -48,6 +49,17 @@ TEST(TileControl, TileSizesFollowTheMainWindowWidthAndDensity)
     for (const Margin &m : margins)
         EXPECT_EQ(m.Expected, TvelTileControl::ScaledMargin(m.Margin, m.MainWidth, m.Ppi))
             << m.Margin << " at " << m.MainWidth << ", " << m.Ppi;
+}
+
+// The tile control and the status bar share one alignment, so one form can hold both.
+TEST(TileControl, KeepsTheAlignmentTheStatusBarUses)
+{
+    TvelTileControl control;
+    EXPECT_EQ(taCenter, control.Alignment());
+    TvelStatusBar bar;
+    bar.SetSimpleAlignment(taRightJustify);
+    control.SetAlignment(bar.SimpleAlignment());
+    EXPECT_EQ(taRightJustify, control.Alignment());
 }
 
 namespace {
