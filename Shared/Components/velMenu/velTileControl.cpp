@@ -649,7 +649,9 @@ void TvelTileControl::keyPressEvent(QKeyEvent *AEvent)
         case Qt::Key_Enter:
             for (TvelTile *tile : std::as_const(FTileList)) {
                 if (tile->IsFocused()) {
-                    tile->Click();
+                    // A disabled tile ignores Enter as it ignores the mouse.
+                    if (tile->isEnabled())
+                        tile->Click();
                     return;
                 }
             }

@@ -288,6 +288,29 @@ TEST_F(TileControlTest, DisabledButtonsRunNothingButStillFade)
     EXPECT_EQ(1, Tile(0)->Lighten());
 }
 
+TEST_F(TileControlTest, ADisabledTileIgnoresEnterAsItIgnoresTheMouse)
+{
+    AddTiles(3);
+    Show(800, 200);
+    QList<int> clicked;
+    for (int i = 0; i < 3; ++i)
+        Tile(i)->OnClick = TvelTileEvent([&clicked, i](TvelTile *) { clicked << i; });
+    Tile(1)->SetEnabled(false);
+
+    QTest::mouseClick(Tile(1), Qt::LeftButton, {}, QPoint(10, 10));
+    Press(Qt::Key_Right);
+    ASSERT_EQ(1, Framed());
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Enter);
+    EXPECT_EQ(QList<int>(), clicked);
+    EXPECT_EQ(1, Framed());
+
+    // The frame moves on past it, and an enabled tile still opens.
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Enter);
+    EXPECT_EQ(QList<int>({2}), clicked);
+}
+
 TEST_F(TileControlTest, TheThemeIsAskedToPaintEachTileWithItsRectangleNumberAndFade)
 {
     Control->TileSettings()->SetShowCaption(true);
