@@ -12,11 +12,15 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr TColor clGray = 0x808080;
+// The keyboard frame runs round the tile's white margin, over the grey to white of the page:
+// black stands out from both.
+constexpr TColor TileFocusFrameColor = clBlack;
 
 } // namespace
 
@@ -71,6 +75,15 @@ TfrmClientMenu::TfrmClientMenu(QWidget *AParent) : TfrmClientBase(AParent)
 
 TfrmClientMenu::~TfrmClientMenu() = default;
 
+void TfrmClientMenu::showEvent(QShowEvent *AEvent)
+{
+    TfrmClientBase::showEvent(AEvent);
+    // The tiles are the page's only control: they take the keyboard whenever the page is shown,
+    // also right after the login, so arrows and Enter work without a Tab or a click first.
+    if (!AEvent->spontaneous())
+        velTileControl->setFocus(Qt::OtherFocusReason);
+}
+
 bool TfrmClientMenu::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // The gradient fills the tile control behind its tiles.
@@ -110,6 +123,7 @@ void TfrmClientMenu::LoadMenu()
             auto *subMenuItem = dynamic_cast<TvelSubMenuItemEx *>(item);
             tile->SetHasSubMenu(subMenuItem != nullptr);
             tile->SetShowImage(true);
+            tile->SetFocusRectangleColor(TileFocusFrameColor);
 
             QMenu *subMenu = nullptr;
             if (subMenuItem) {

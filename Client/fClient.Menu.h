@@ -41,6 +41,7 @@ public:
 
 protected:
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
     // Menus of the sub-menu tiles, in tile order (null for tiles without one).

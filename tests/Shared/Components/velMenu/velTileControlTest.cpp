@@ -409,7 +409,7 @@ TEST_F(TileControlTest, NumbersAndFontSizesOfThePaintRecord)
     }
 }
 
-TEST_F(TileControlTest, FocusFrameIsTwoPixelsInsideTheTile)
+TEST_F(TileControlTest, FocusFrameIsTwoDesignPixelsInsideTheTile)
 {
     AddTiles(1);
     TvelTile *tile = Tile(0);
@@ -426,6 +426,10 @@ TEST_F(TileControlTest, FocusFrameIsTwoPixelsInsideTheTile)
     for (const std::string &pixel : column)
         down += pixel;
     EXPECT_EQ("##." + std::string(24, 'r') + ".##", down);
+
+    // Two pixels of the design: three at 144 pixels per inch, up to the theme's rectangle.
+    Ppi = 144;
+    EXPECT_EQ("###r", Rows(tile->RenderTile(tile->GetPaintData()), TRect(0, 15, 4, 16), key).at(0));
 
     tile->SetIsFocused(false);
     EXPECT_EQ('.', Rows(tile->RenderTile(tile->GetPaintData()), TRect(0, 15, 1, 16), key).at(0).at(0));
