@@ -97,11 +97,14 @@ TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
     EnsureTempFolder(QDir::tempPath());
 
     const QString languageFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Language.vdic"));
-    if (!TTranslationManager::Instance()->LoadDictionary(languageFile, localeId)) {
+    const std::shared_ptr<ITranslationManager> translation = TTranslationManager::Instance();
+    if (!translation->LoadDictionary(languageFile, localeId)) {
         ShowMessageDialog(Translate("Translation"), Translate("Unable to open language file!"), mtError, {mbOK}, mbOK);
         TerminateApplication();
         return;
     }
+    translation->GetOnLanguageChanged().Add(TNotifyEvent(this, &TfrmClientMain::OnLanguageChanged));
+    FTranslationManager = translation;
 
     const QPointer<TfrmClientMain> self(this);
     RestActionManager()->SetServerErrorProc([self](int AStatus, const QString &AText) {
@@ -112,6 +115,9 @@ TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
 
 TfrmClientMain::~TfrmClientMain()
 {
+    // The translation manager may outlive the window, or be gone already at shutdown.
+    if (const std::shared_ptr<ITranslationManager> translation = FTranslationManager.lock())
+        translation->GetOnLanguageChanged().Remove(TNotifyEvent(this, &TfrmClientMain::OnLanguageChanged));
     // The pages go while the managers they use still exist; then the managers.
     delete pnlPageControl;
     pnlPageControl = nullptr;
@@ -245,9 +251,8 @@ bool TfrmClientMain::FormShow()
 {
     if (!DoUserLogin())
         return false;
-    setWindowTitle(Translate("Client App"));
-    if (FTestMode)
-        setWindowTitle(QStringLiteral("%1 [%2]").arg(windowTitle(), QStringLiteral("TESTMODE")));
+    FMarkTestMode = FTestMode;
+    UpdateCaption();
     TfrmSplash::ShowSplash();
     tmrOpenMenuDelay->start();
     velLookAndFeelController->SetBlend(false);
@@ -290,13 +295,27 @@ void TfrmClientMain::SetVersionInfo()
                 const TJsonValue *object = Json::AsObject(reply);
                 if (!object)
                     return;
-                const QString serverVersion = Json::AsString(object->at("VERSION"));
-                self->setWindowTitle(
-                    Format(Translate("Client: %s Server: %s"),
-                           {GetFileVersionString(QCoreApplication::applicationFilePath(), false), serverVersion}));
+                self->FServerVersion = Json::AsString(object->at("VERSION"));
+                self->UpdateCaption();
             } catch (...) {
             }
         });
+}
+
+void TfrmClientMain::UpdateCaption()
+{
+    if (FServerVersion)
+        setWindowTitle(Format(Translate("Client: %s Server: %s"),
+                              {GetFileVersionString(QCoreApplication::applicationFilePath(), false), *FServerVersion}));
+    else if (FMarkTestMode)
+        setWindowTitle(QStringLiteral("%1 [%2]").arg(Translate("Client App"), QStringLiteral("TESTMODE")));
+    else
+        setWindowTitle(Translate("Client App"));
+}
+
+void TfrmClientMain::OnLanguageChanged(QObject *)
+{
+    UpdateCaption();
 }
 
 QImage TfrmClientMain::SmartImageToBitmap(const QByteArray &AData)

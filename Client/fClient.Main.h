@@ -9,7 +9,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
+class ITranslationManager;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -71,6 +73,10 @@ public:
     // Any image format Qt reads; raises Exception for data it cannot read.
     static QImage SmartImageToBitmap(const QByteArray &AData);
 
+    // Added to the translation manager's language-changed event once the language file is
+    // open: the window's caption follows the new language.
+    void OnLanguageChanged(QObject *ASender);
+
     void imgBackClick();
     void imgCloseClick();
     void actnExitExecute() { TerminateApplication(); }
@@ -102,11 +108,18 @@ protected:
 private:
     void CreateControls();
     bool DoUserLogin();
+    // "Client App" (with the test-mode mark after the login), or the versions once the server
+    // told its own, in the current language.
+    void UpdateCaption();
     bool FormCloseQuery();
     // The active tab's form when it is one of the client's pages and busy.
     bool ActiveFormIsBusy() const;
 
     bool FTestMode = false;
     bool FTerminated = false;
+    bool FMarkTestMode = false;
+    // None until the server's version reply was read.
+    std::optional<QString> FServerVersion;
+    std::weak_ptr<ITranslationManager> FTranslationManager;
     std::unique_ptr<TvelProgressPanel> ppOverallProgress;
 };

@@ -27,7 +27,7 @@ constexpr TColor TileFocusFrameColor = clBlack;
 TfrmClientMenu::TfrmClientMenu(QWidget *AParent) : TfrmClientBase(AParent)
 {
     setObjectName(QStringLiteral("frmClientMenu"));
-    setWindowTitle(QStringLiteral("Menu"));
+    RetranslateUi();
     resize(477, 337);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorToQColor(clGray));
@@ -74,6 +74,11 @@ TfrmClientMenu::TfrmClientMenu(QWidget *AParent) : TfrmClientBase(AParent)
 }
 
 TfrmClientMenu::~TfrmClientMenu() = default;
+
+void TfrmClientMenu::RetranslateUi()
+{
+    setWindowTitle(TranslateText(QStringLiteral("Menu")));
+}
 
 void TfrmClientMenu::showEvent(QShowEvent *AEvent)
 {

@@ -1,7 +1,10 @@
 #include "ClientMainFixture.h"
 
+#include "../Shared/App/LanguageFileFixture.h"
 #include "Login.Form.h"
+#include "QtPrinters.h"
 #include "RestServer.Base.BusyManager.Intf.h"
+#include "Shared.TranslationManager.h"
 #include "StandinHttpServer.h"
 #include "WhenModal.h"
 #include "fClient.Menu.h"
@@ -264,6 +267,51 @@ TEST_F(ClientMainTest, TheCompanyLayoutSetsBannersAndAColourThatIsNotBlack)
             EXPECT_EQ(Messages.last().DlgType, mtError);
         }
     }
+    // Its connection goes before the server, which would wait for it.
+    Form.reset();
+}
+
+// The login selects the user's language after the window exists: the window's caption, the
+// version caption too, and the menu page's caption follow every change.
+TEST_F(ClientMainTest, TheCaptionsFollowALanguageChangeAfterTheWindowExists)
+{
+    const QByteArray language = R"({"LanguageCount": 2, "Languages": [
+        {"EnglishName": "English", "NativeName": "English", "Primary": 9, "Sub": 1, "DefaultSub": 1, "ISOLanguage": "en"},
+        {"EnglishName": "Dutch", "NativeName": "Nederlands", "Primary": 19, "Sub": 1, "DefaultSub": 1, "ISOLanguage": "nl"}],
+        "TranslationCount": 3, "Translations": [["Client App", "Melkprogramma"],
+        ["Client: %s Server: %s", "Programma: %s Server: %s"], ["Menu", "Hoofdmenu"]]})";
+    const QString file = Dir.filePath(u"Language.vdic"_s);
+    ASSERT_TRUE(WriteZipEntry(file, language));
+    const std::shared_ptr<ITranslationManager> translation = TTranslationManager::Instance();
+    ASSERT_TRUE(translation->LoadDictionary(file, 1033));
+    TfrmClientMain &form = NewMainFormWithMenu();
+    auto *page = qobject_cast<TfrmClientMenu *>(TDIManager()->GetTDIForm(0).Form);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->windowTitle(), u"Menu"_s);
+
+    translation->SetLanguageByISO(u"nl"_s);
+    EXPECT_EQ(form.windowTitle(), u"Melkprogramma"_s);
+    // The page hears of it as every open form does, from the event loop.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->windowTitle(), u"Hoofdmenu"_s);
+
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/restapi/V1/version"_s, TStandinHttpServer::Json(200, R"({"VERSION":"6.4.1.207"})"));
+    const auto rest = RestActionManager();
+    rest->SetServer(u"127.0.0.1"_s);
+    rest->SetPort(server.Port());
+    rest->SetProto(u"http://"_s);
+    rest->SetRestRootURI(u"/restapi"_s);
+    rest->SetRestVersion(u"V1/"_s);
+    form.SetVersionInfo();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.windowTitle().endsWith(u" Server: 6.4.1.207"_s); }, 10000));
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Programma: "_s)) << form.windowTitle().toStdString();
+
+    translation->SetLanguageByISO(u"en"_s);
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Client: "_s)) << form.windowTitle().toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith(u" Server: 6.4.1.207"_s));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->windowTitle(), u"Menu"_s);
     // Its connection goes before the server, which would wait for it.
     Form.reset();
 }
