@@ -315,7 +315,12 @@ void TfrmClientMain::UpdateCaption()
 
 void TfrmClientMain::OnLanguageChanged(QObject *)
 {
-    UpdateCaption();
+    // A translation that does not fit the caption's format leaves the caption as it was, as in
+    // the version reply.
+    try {
+        UpdateCaption();
+    } catch (...) {
+    }
 }
 
 QImage TfrmClientMain::SmartImageToBitmap(const QByteArray &AData)
