@@ -84,7 +84,7 @@ TPushChannelTarget PushChannelTarget(const QString &AProto, const QString &AServ
     return {AServer, APort, AProto.toLower() == QLatin1String("https://")};
 }
 
-TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
+TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent), FDesignMinimumSize(minimumSize())
 {
     CreateControls();
 
@@ -142,9 +142,6 @@ void TfrmClientMain::CreateControls()
     panelTop->setObjectName(QStringLiteral("panelTop"));
     panelTop->setFixedHeight(100);
     SetBackgroundColor(panelTop, TopPanelColor);
-    auto *bannerLayout = new QHBoxLayout(panelTop);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
-    bannerLayout->setSpacing(0);
     imgBannerLeft = new QLabel(panelTop);
     imgBannerLeft->setObjectName(QStringLiteral("imgBannerLeft"));
     imgBannerRight = new QLabel(panelTop);
@@ -153,9 +150,8 @@ void TfrmClientMain::CreateControls()
         banner->setAttribute(Qt::WA_TranslucentBackground);
         banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    bannerLayout->addWidget(imgBannerLeft, 0, Qt::AlignLeft | Qt::AlignTop);
-    bannerLayout->addStretch(1);
-    bannerLayout->addWidget(imgBannerRight, 0, Qt::AlignRight | Qt::AlignTop);
+    // The banners are placed by hand, so that they ask the window for no width of their own.
+    panelTop->installEventFilter(this);
     layout->addWidget(panelTop);
 
     pnlTopBar = new QWidget(this);
@@ -174,6 +170,8 @@ void TfrmClientMain::CreateControls()
     lblTopBarCaption = new QLabel(pnlTopBar);
     lblTopBarCaption->setObjectName(QStringLiteral("lblTopBarCaption"));
     lblTopBarCaption->setAlignment(Qt::AlignCenter);
+    // A long tab caption is cut rather than widening the window's minimum.
+    lblTopBarCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     barLayout->addWidget(imgBack);
     barLayout->addWidget(lblTopBarCaption, 1);
     barLayout->addWidget(imgClose);
@@ -343,13 +341,12 @@ void TfrmClientMain::LoadCompanyLayout()
         if (!layout)
             throw Exception(QStringLiteral("No company layout"));
         TCompanyMetaValue *value = nullptr;
-        const std::pair<quint8, QLabel *> banners[] = {{101, imgBannerLeft}, {102, imgBannerRight}};
+        const std::pair<quint8, QPixmap *> banners[] = {{101, &FLeftBanner}, {102, &FRightBanner}};
         for (const auto &[kind, banner] : banners) {
             value = nullptr;
             if (layout->GetMetaValue(kind, value) && value->Data()) {
-                const QPixmap picture = QPixmap::fromImage(SmartImageToBitmap(value->Data()->Bytes()));
-                banner->setPixmap(picture);
-                banner->setFixedSize(picture.size());
+                *banner = QPixmap::fromImage(SmartImageToBitmap(value->Data()->Bytes()));
+                PlaceBanners();
             }
         }
         value = nullptr;
@@ -361,6 +358,37 @@ void TfrmClientMain::LoadCompanyLayout()
     } catch (...) {
         ShowPlainMessage(QCoreApplication::applicationName(), QStringLiteral("Logo load failed!"), mtError, {mbOK});
     }
+}
+
+void TfrmClientMain::PlaceBanners()
+{
+    imgBannerLeft->setPixmap(FLeftBanner);
+    imgBannerLeft->setGeometry(0, 0, FLeftBanner.width(), FLeftBanner.height());
+    const int room = std::max(0, panelTop->width() - FLeftBanner.width());
+    const int shown = std::min(FRightBanner.width(), room);
+    // A label shows a picture wider than itself misplaced on a scaled screen, so it gets only
+    // the part that fits.
+    imgBannerRight->setPixmap(shown == FRightBanner.width()
+                                  ? FRightBanner
+                                  : FRightBanner.copy(FRightBanner.width() - shown, 0, shown, FRightBanner.height()));
+    imgBannerRight->setGeometry(panelTop->width() - shown, 0, shown, FRightBanner.height());
+}
+
+bool TfrmClientMain::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == panelTop && AEvent->type() == QEvent::Resize)
+        PlaceBanners();
+    return TfrmBaseMain::eventFilter(AWatched, AEvent);
+}
+
+bool TfrmClientMain::event(QEvent *AEvent)
+{
+    const bool result = TfrmBaseMain::event(AEvent);
+    // The layout has just taken in what the pages need: the window keeps to it, and never goes
+    // below its design minimum.
+    if (AEvent->type() == QEvent::LayoutRequest && layout())
+        setMinimumSize(layout()->totalMinimumSize().expandedTo(FDesignMinimumSize));
+    return result;
 }
 
 void TfrmClientMain::tmrOpenMenuDelayTimer()

@@ -4,6 +4,7 @@
 #include "fClient.Base.Main.h"
 #include "fClient.Base.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    bool event(QEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void CreateControls();
@@ -111,6 +114,9 @@ private:
     // "Client App" (with the test-mode mark after the login), or the versions once the server
     // told its own, in the current language.
     void UpdateCaption();
+    // The left banner at the left end of the strip, the right one at the right end as far as it
+    // fits beside the left one: what does not fit is cut off on its left.
+    void PlaceBanners();
     bool FormCloseQuery();
     // The active tab's form when it is one of the client's pages and busy.
     bool ActiveFormIsBusy() const;
@@ -121,5 +127,10 @@ private:
     // None until the server's version reply was read.
     std::optional<QString> FServerVersion;
     std::weak_ptr<ITranslationManager> FTranslationManager;
+    // The least size of the window whatever its pages need.
+    QSize FDesignMinimumSize;
+    // The company's banners as loaded; the right one's label may show only its right part.
+    QPixmap FLeftBanner;
+    QPixmap FRightBanner;
     std::unique_ptr<TvelProgressPanel> ppOverallProgress;
 };

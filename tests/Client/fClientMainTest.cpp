@@ -8,14 +8,20 @@
 #include "StandinHttpServer.h"
 #include "WhenModal.h"
 #include "fClient.Menu.h"
+#include "fClient.Upload.RobotResults.h"
 #include "uClient.RestActionManager.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -42,6 +48,14 @@ QByteArray Png(int AWidth, int AHeight)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A panel's layout hears of a change first and tells the window's layout in the next round of
+// posted events.
+void SettleLayouts()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 using ClientMainTest = ClientMainFixture;
@@ -312,6 +326,87 @@ TEST_F(ClientMainTest, TheCaptionsFollowALanguageChangeAfterTheWindowExists)
     EXPECT_TRUE(form.windowTitle().endsWith(u" Server: 6.4.1.207"_s));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(page->windowTitle(), u"Menu"_s);
+    // Its connection goes before the server, which would wait for it.
+    Form.reset();
+}
+
+// The window cannot be made smaller than its pages need: at its minimum size with the upload
+// open, the file row keeps the widths its controls ask for, and the memo stays in sight.
+// The banners never overlap: the right one gives way to the left one; at the widths where both
+// fit they stand whole at the two ends.
+TEST_F(ClientMainTest, AtItsMinimumSizeTheUploadStaysUsableAndTheBannersNeverOverlap)
+{
+    TStandinHttpServer server;
+    TfrmClientMain &form = NewMainForm();
+    LoadMenu(R"({"MainMenu":[{"ClassName":"TSOActionMenuItem","FormId":0,"Caption":"Menu","Enabled":true,
+        "ClassFormName":"TfrmClientMenu","SubMenuItemList":[{"ClassName":"TSOActionMenuItem","FormId":12,
+        "Caption":"Upload robot file","Enabled":true,"ClassFormName":"TfrmClientUploadRobotResults"}]}]})");
+    form.OpenMainMenu(false);
+    auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->OpenFormByID(12, false));
+    ASSERT_TRUE(upload);
+    const auto rest = RestActionManager();
+    rest->SetServer(u"127.0.0.1"_s);
+    rest->SetPort(server.Port());
+    rest->SetProto(u"http://"_s);
+    rest->SetRestRootURI(u"/restapi"_s);
+    rest->SetRestVersion(u"V1/"_s);
+    QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + Png(400, 100).toBase64() + R"("},)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + Png(240, 100).toBase64() + R"("}]})";
+    server.On(u"GET"_s, u"/restapi/V1/company/editform"_s, TStandinHttpServer::Json(200, body));
+    form.LoadCompanyLayout();
+
+    SettleLayouts();
+    const QSize minimum = form.minimumSize();
+    EXPECT_GE(minimum.width(), 400);
+    EXPECT_GE(minimum.height(), 250);
+    form.resize(1, 1);
+    SettleLayouts();
+    ASSERT_EQ(form.size(), minimum);
+    const QRect window = form.rect();
+    const auto inWindow = [&form](const QWidget *AWidget) {
+        return QRect(AWidget->mapTo(&form, QPoint(0, 0)), AWidget->size());
+    };
+    EXPECT_GE(upload->lblRobotFile->width(), upload->lblRobotFile->sizeHint().width());
+    EXPECT_GE(upload->edtRobotFile->width(), upload->edtRobotFile->minimumWidth());
+    EXPECT_GE(upload->edtRobotFile->minimumWidth(), 150);
+    for (const QWidget *control : std::initializer_list<const QWidget *>{
+             upload->lblRobotFile, upload->edtRobotFile, upload->btnSelect, upload->btnUpload, upload->meResults}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        // What a layout gives the control at the least.
+        const QSize least = QWidgetItem(const_cast<QWidget *>(control)).minimumSize();
+        EXPECT_GE(control->width(), least.width());
+        EXPECT_GE(control->height(), least.height());
+        EXPECT_TRUE(window.contains(inWindow(control)));
+    }
+    EXPECT_EQ(upload->btnSelect->size(), QSize(75, 25));
+    EXPECT_EQ(upload->btnUpload->size(), QSize(75, 25));
+    EXPECT_LE(inWindow(upload->btnSelect).right(), inWindow(upload->btnUpload).left());
+
+    const QLabel *left = form.imgBannerLeft;
+    const QLabel *right = form.imgBannerRight;
+    for (int width = 1400; width >= minimum.width(); --width) {
+        form.resize(width, minimum.height());
+        ASSERT_EQ(form.width(), width);
+        const QRect strip = form.panelTop->rect();
+        EXPECT_FALSE(left->geometry().intersects(right->geometry())) << width;
+        EXPECT_TRUE(right->geometry().isEmpty() || strip.contains(right->geometry())) << width;
+        EXPECT_EQ(left->geometry().topLeft(), QPoint(0, 0)) << width;
+        // The label holds no more of the picture than it shows.
+        EXPECT_EQ(right->pixmap().width(), right->width()) << width;
+        if (width >= 640) {
+            EXPECT_EQ(left->geometry(), QRect(0, 0, 400, 100)) << width;
+            EXPECT_EQ(right->geometry(), QRect(width - 240, 0, 240, 100)) << width;
+        } else {
+            EXPECT_EQ(right->geometry().right(), strip.right()) << width;
+        }
+    }
+
+    // A long tab caption in the top bar widens nothing.
+    TDIManager()->SetTabCaption(1, QString(120, u'W'));
+    form.UpdateTopBarCaption();
+    SettleLayouts();
+    EXPECT_EQ(form.minimumSize(), minimum);
     // Its connection goes before the server, which would wait for it.
     Form.reset();
 }
