@@ -50,6 +50,29 @@ QByteArray Png(int AWidth, int AHeight)
     return bytes;
 }
 
+// A company layout with the two banners and, when given, a panel colour.
+QByteArray CompanyLayout(const QByteArray &ALeft, const QByteArray &ARight, const QString &AColour = QString())
+{
+    QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + ALeft.toBase64() + R"("},)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + ARight.toBase64() + R"("})";
+    if (!AColour.isNull())
+        body += R"(,{"ClassName":"TCompanyMetaValue","Kind":103,"ID":3,"Value":")" + AColour.toUtf8() + R"("})";
+    body += R"(],"ID":1,"CompanyName":"Hollow Creek Dairy"})";
+    return body;
+}
+
+// The REST action manager aimed at the stand-in server.
+void UseServer(const TStandinHttpServer &AServer)
+{
+    const auto rest = RestActionManager();
+    rest->SetServer(u"127.0.0.1"_s);
+    rest->SetPort(AServer.Port());
+    rest->SetProto(u"http://"_s);
+    rest->SetRestRootURI(u"/restapi"_s);
+    rest->SetRestVersion(u"V1/"_s);
+}
+
 // A panel's layout hears of a change first and tells the window's layout in the next round of
 // posted events.
 void SettleLayouts()
@@ -250,19 +273,9 @@ TEST_F(ClientMainTest, TheCompanyLayoutSetsBannersAndAColourThatIsNotBlack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         TfrmClientMain &form = NewMainForm();
-        const auto rest = RestActionManager();
-        rest->SetServer(u"127.0.0.1"_s);
-        rest->SetPort(server.Port());
-        rest->SetProto(u"http://"_s);
-        rest->SetRestRootURI(u"/restapi"_s);
-        rest->SetRestVersion(u"V1/"_s);
-        QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
-        body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + c.LeftData.toBase64() + R"("},)";
-        body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + Png(30, 10).toBase64() + R"("})";
-        if (!c.Colour.isNull())
-            body += R"(,{"ClassName":"TCompanyMetaValue","Kind":103,"ID":3,"Value":")" + c.Colour.toUtf8() + R"("})";
-        body += R"(],"ID":1,"CompanyName":"Hollow Creek Dairy"})";
-        server.On(u"GET"_s, u"/restapi/V1/company/editform"_s, TStandinHttpServer::Json(c.Status, body));
+        UseServer(server);
+        server.On(u"GET"_s, u"/restapi/V1/company/editform"_s,
+                  TStandinHttpServer::Json(c.Status, CompanyLayout(c.LeftData, Png(30, 10), c.Colour)));
         Messages.clear();
 
         form.LoadCompanyLayout();
@@ -311,12 +324,7 @@ TEST_F(ClientMainTest, TheCaptionsFollowALanguageChangeAfterTheWindowExists)
 
     TStandinHttpServer server;
     server.On(u"GET"_s, u"/restapi/V1/version"_s, TStandinHttpServer::Json(200, R"({"VERSION":"6.4.1.207"})"));
-    const auto rest = RestActionManager();
-    rest->SetServer(u"127.0.0.1"_s);
-    rest->SetPort(server.Port());
-    rest->SetProto(u"http://"_s);
-    rest->SetRestRootURI(u"/restapi"_s);
-    rest->SetRestVersion(u"V1/"_s);
+    UseServer(server);
     form.SetVersionInfo();
     ASSERT_TRUE(QTest::qWaitFor([&form] { return form.windowTitle().endsWith(u" Server: 6.4.1.207"_s); }, 10000));
     EXPECT_TRUE(form.windowTitle().startsWith(u"Programma: "_s)) << form.windowTitle().toStdString();
@@ -344,16 +352,9 @@ TEST_F(ClientMainTest, AtItsMinimumSizeTheUploadStaysUsableAndTheBannersNeverOve
     form.OpenMainMenu(false);
     auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->OpenFormByID(12, false));
     ASSERT_TRUE(upload);
-    const auto rest = RestActionManager();
-    rest->SetServer(u"127.0.0.1"_s);
-    rest->SetPort(server.Port());
-    rest->SetProto(u"http://"_s);
-    rest->SetRestRootURI(u"/restapi"_s);
-    rest->SetRestVersion(u"V1/"_s);
-    QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
-    body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + Png(400, 100).toBase64() + R"("},)";
-    body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + Png(240, 100).toBase64() + R"("}]})";
-    server.On(u"GET"_s, u"/restapi/V1/company/editform"_s, TStandinHttpServer::Json(200, body));
+    UseServer(server);
+    server.On(u"GET"_s, u"/restapi/V1/company/editform"_s,
+              TStandinHttpServer::Json(200, CompanyLayout(Png(400, 100), Png(240, 100))));
     form.LoadCompanyLayout();
 
     SettleLayouts();
