@@ -84,7 +84,7 @@ TPushChannelTarget PushChannelTarget(const QString &AProto, const QString &AServ
     return {AServer, APort, AProto.toLower() == QLatin1String("https://")};
 }
 
-TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
+TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent), FDesignMinimumSize(minimumSize())
 {
     CreateControls();
 
@@ -97,11 +97,14 @@ TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
     EnsureTempFolder(QDir::tempPath());
 
     const QString languageFile = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Language.vdic"));
-    if (!TTranslationManager::Instance()->LoadDictionary(languageFile, localeId)) {
+    const std::shared_ptr<ITranslationManager> translation = TTranslationManager::Instance();
+    if (!translation->LoadDictionary(languageFile, localeId)) {
         ShowMessageDialog(Translate("Translation"), Translate("Unable to open language file!"), mtError, {mbOK}, mbOK);
         TerminateApplication();
         return;
     }
+    translation->GetOnLanguageChanged().Add(TNotifyEvent(this, &TfrmClientMain::OnLanguageChanged));
+    FTranslationManager = translation;
 
     const QPointer<TfrmClientMain> self(this);
     RestActionManager()->SetServerErrorProc([self](int AStatus, const QString &AText) {
@@ -112,6 +115,9 @@ TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent)
 
 TfrmClientMain::~TfrmClientMain()
 {
+    // The translation manager may outlive the window, or be gone already at shutdown.
+    if (const std::shared_ptr<ITranslationManager> translation = FTranslationManager.lock())
+        translation->GetOnLanguageChanged().Remove(TNotifyEvent(this, &TfrmClientMain::OnLanguageChanged));
     // The pages go while the managers they use still exist; then the managers.
     delete pnlPageControl;
     pnlPageControl = nullptr;
@@ -136,9 +142,6 @@ void TfrmClientMain::CreateControls()
     panelTop->setObjectName(QStringLiteral("panelTop"));
     panelTop->setFixedHeight(100);
     SetBackgroundColor(panelTop, TopPanelColor);
-    auto *bannerLayout = new QHBoxLayout(panelTop);
-    bannerLayout->setContentsMargins(0, 0, 0, 0);
-    bannerLayout->setSpacing(0);
     imgBannerLeft = new QLabel(panelTop);
     imgBannerLeft->setObjectName(QStringLiteral("imgBannerLeft"));
     imgBannerRight = new QLabel(panelTop);
@@ -147,9 +150,8 @@ void TfrmClientMain::CreateControls()
         banner->setAttribute(Qt::WA_TranslucentBackground);
         banner->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    bannerLayout->addWidget(imgBannerLeft, 0, Qt::AlignLeft | Qt::AlignTop);
-    bannerLayout->addStretch(1);
-    bannerLayout->addWidget(imgBannerRight, 0, Qt::AlignRight | Qt::AlignTop);
+    // The banners are placed by hand, so that they ask the window for no width of their own.
+    panelTop->installEventFilter(this);
     layout->addWidget(panelTop);
 
     pnlTopBar = new QWidget(this);
@@ -168,6 +170,8 @@ void TfrmClientMain::CreateControls()
     lblTopBarCaption = new QLabel(pnlTopBar);
     lblTopBarCaption->setObjectName(QStringLiteral("lblTopBarCaption"));
     lblTopBarCaption->setAlignment(Qt::AlignCenter);
+    // A long tab caption is cut rather than widening the window's minimum.
+    lblTopBarCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     barLayout->addWidget(imgBack);
     barLayout->addWidget(lblTopBarCaption, 1);
     barLayout->addWidget(imgClose);
@@ -245,9 +249,8 @@ bool TfrmClientMain::FormShow()
 {
     if (!DoUserLogin())
         return false;
-    setWindowTitle(Translate("Client App"));
-    if (FTestMode)
-        setWindowTitle(QStringLiteral("%1 [%2]").arg(windowTitle(), QStringLiteral("TESTMODE")));
+    FMarkTestMode = FTestMode;
+    UpdateCaption();
     TfrmSplash::ShowSplash();
     tmrOpenMenuDelay->start();
     velLookAndFeelController->SetBlend(false);
@@ -290,13 +293,32 @@ void TfrmClientMain::SetVersionInfo()
                 const TJsonValue *object = Json::AsObject(reply);
                 if (!object)
                     return;
-                const QString serverVersion = Json::AsString(object->at("VERSION"));
-                self->setWindowTitle(
-                    Format(Translate("Client: %s Server: %s"),
-                           {GetFileVersionString(QCoreApplication::applicationFilePath(), false), serverVersion}));
+                self->FServerVersion = Json::AsString(object->at("VERSION"));
+                self->UpdateCaption();
             } catch (...) {
             }
         });
+}
+
+void TfrmClientMain::UpdateCaption()
+{
+    if (FServerVersion)
+        setWindowTitle(Format(Translate("Client: %s Server: %s"),
+                              {GetFileVersionString(QCoreApplication::applicationFilePath(), false), *FServerVersion}));
+    else if (FMarkTestMode)
+        setWindowTitle(QStringLiteral("%1 [%2]").arg(Translate("Client App"), QStringLiteral("TESTMODE")));
+    else
+        setWindowTitle(Translate("Client App"));
+}
+
+void TfrmClientMain::OnLanguageChanged(QObject *)
+{
+    // A translation that does not fit the caption's format leaves the caption as it was, as in
+    // the version reply.
+    try {
+        UpdateCaption();
+    } catch (...) {
+    }
 }
 
 QImage TfrmClientMain::SmartImageToBitmap(const QByteArray &AData)
@@ -319,13 +341,12 @@ void TfrmClientMain::LoadCompanyLayout()
         if (!layout)
             throw Exception(QStringLiteral("No company layout"));
         TCompanyMetaValue *value = nullptr;
-        const std::pair<quint8, QLabel *> banners[] = {{101, imgBannerLeft}, {102, imgBannerRight}};
+        const std::pair<quint8, QPixmap *> banners[] = {{101, &FLeftBanner}, {102, &FRightBanner}};
         for (const auto &[kind, banner] : banners) {
             value = nullptr;
             if (layout->GetMetaValue(kind, value) && value->Data()) {
-                const QPixmap picture = QPixmap::fromImage(SmartImageToBitmap(value->Data()->Bytes()));
-                banner->setPixmap(picture);
-                banner->setFixedSize(picture.size());
+                *banner = QPixmap::fromImage(SmartImageToBitmap(value->Data()->Bytes()));
+                PlaceBanners();
             }
         }
         value = nullptr;
@@ -337,6 +358,37 @@ void TfrmClientMain::LoadCompanyLayout()
     } catch (...) {
         ShowPlainMessage(QCoreApplication::applicationName(), QStringLiteral("Logo load failed!"), mtError, {mbOK});
     }
+}
+
+void TfrmClientMain::PlaceBanners()
+{
+    imgBannerLeft->setPixmap(FLeftBanner);
+    imgBannerLeft->setGeometry(0, 0, FLeftBanner.width(), FLeftBanner.height());
+    const int room = std::max(0, panelTop->width() - FLeftBanner.width());
+    const int shown = std::min(FRightBanner.width(), room);
+    // A label shows a picture wider than itself misplaced on a scaled screen, so it gets only
+    // the part that fits.
+    imgBannerRight->setPixmap(shown == FRightBanner.width()
+                                  ? FRightBanner
+                                  : FRightBanner.copy(FRightBanner.width() - shown, 0, shown, FRightBanner.height()));
+    imgBannerRight->setGeometry(panelTop->width() - shown, 0, shown, FRightBanner.height());
+}
+
+bool TfrmClientMain::eventFilter(QObject *AWatched, QEvent *AEvent)
+{
+    if (AWatched == panelTop && AEvent->type() == QEvent::Resize)
+        PlaceBanners();
+    return TfrmBaseMain::eventFilter(AWatched, AEvent);
+}
+
+bool TfrmClientMain::event(QEvent *AEvent)
+{
+    const bool result = TfrmBaseMain::event(AEvent);
+    // The layout has just taken in what the pages need: the window keeps to it, and never goes
+    // below its design minimum.
+    if (AEvent->type() == QEvent::LayoutRequest && layout())
+        setMinimumSize(layout()->totalMinimumSize().expandedTo(FDesignMinimumSize));
+    return result;
 }
 
 void TfrmClientMain::tmrOpenMenuDelayTimer()

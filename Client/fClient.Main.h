@@ -4,12 +4,15 @@
 #include "fClient.Base.Main.h"
 #include "fClient.Base.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
+class ITranslationManager;
 class QLabel;
 class QTimer;
 class QToolButton;
@@ -71,6 +74,10 @@ public:
     // Any image format Qt reads; raises Exception for data it cannot read.
     static QImage SmartImageToBitmap(const QByteArray &AData);
 
+    // Added to the translation manager's language-changed event once the language file is
+    // open: the window's caption follows the new language.
+    void OnLanguageChanged(QObject *ASender);
+
     void imgBackClick();
     void imgCloseClick();
     void actnExitExecute() { TerminateApplication(); }
@@ -98,15 +105,32 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *AEvent) override;
+    bool event(QEvent *AEvent) override;
+    bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
 
 private:
     void CreateControls();
     bool DoUserLogin();
+    // "Client App" (with the test-mode mark after the login), or the versions once the server
+    // told its own, in the current language.
+    void UpdateCaption();
+    // The left banner at the left end of the strip, the right one at the right end as far as it
+    // fits beside the left one: what does not fit is cut off on its left.
+    void PlaceBanners();
     bool FormCloseQuery();
     // The active tab's form when it is one of the client's pages and busy.
     bool ActiveFormIsBusy() const;
 
     bool FTestMode = false;
     bool FTerminated = false;
+    bool FMarkTestMode = false;
+    // None until the server's version reply was read.
+    std::optional<QString> FServerVersion;
+    std::weak_ptr<ITranslationManager> FTranslationManager;
+    // The least size of the window whatever its pages need.
+    QSize FDesignMinimumSize;
+    // The company's banners as loaded; the right one's label may show only its right part.
+    QPixmap FLeftBanner;
+    QPixmap FRightBanner;
     std::unique_ptr<TvelProgressPanel> ppOverallProgress;
 };

@@ -12,18 +12,22 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr TColor clGray = 0x808080;
+// The keyboard frame runs round the tile's white margin, over the grey to white of the page:
+// black stands out from both.
+constexpr TColor TileFocusFrameColor = clBlack;
 
 } // namespace
 
 TfrmClientMenu::TfrmClientMenu(QWidget *AParent) : TfrmClientBase(AParent)
 {
     setObjectName(QStringLiteral("frmClientMenu"));
-    setWindowTitle(QStringLiteral("Menu"));
+    RetranslateUi();
     resize(477, 337);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorToQColor(clGray));
@@ -71,6 +75,20 @@ TfrmClientMenu::TfrmClientMenu(QWidget *AParent) : TfrmClientBase(AParent)
 
 TfrmClientMenu::~TfrmClientMenu() = default;
 
+void TfrmClientMenu::RetranslateUi()
+{
+    setWindowTitle(TranslateText(QStringLiteral("Menu")));
+}
+
+void TfrmClientMenu::showEvent(QShowEvent *AEvent)
+{
+    TfrmClientBase::showEvent(AEvent);
+    // The tiles are the page's only control: they take the keyboard whenever the page is shown,
+    // also right after the login, so arrows and Enter work without a Tab or a click first.
+    if (!AEvent->spontaneous())
+        velTileControl->setFocus(Qt::OtherFocusReason);
+}
+
 bool TfrmClientMenu::eventFilter(QObject *AWatched, QEvent *AEvent)
 {
     // The gradient fills the tile control behind its tiles.
@@ -110,6 +128,7 @@ void TfrmClientMenu::LoadMenu()
             auto *subMenuItem = dynamic_cast<TvelSubMenuItemEx *>(item);
             tile->SetHasSubMenu(subMenuItem != nullptr);
             tile->SetShowImage(true);
+            tile->SetFocusRectangleColor(TileFocusFrameColor);
 
             QMenu *subMenu = nullptr;
             if (subMenuItem) {

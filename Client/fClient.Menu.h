@@ -40,7 +40,10 @@ public:
     QMenu *SubMenuOfTile(int AIndex) const;
 
 protected:
+    // The page's caption in the current language; the tiles show the server's own texts.
+    void RetranslateUi() override;
     bool eventFilter(QObject *AWatched, QEvent *AEvent) override;
+    void showEvent(QShowEvent *AEvent) override;
 
 private:
     // Menus of the sub-menu tiles, in tile order (null for tiles without one).

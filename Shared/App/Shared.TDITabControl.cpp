@@ -18,6 +18,16 @@ class TTDIPageArea : public QWidget
 public:
     using QWidget::QWidget;
 
+    // What the forms shown need, so the window around the tabs keeps their controls usable.
+    QSize minimumSizeHint() const override
+    {
+        QSize least(0, 0);
+        for (QObject *child : children())
+            if (child->isWidgetType())
+                least = least.expandedTo(QWidgetItem(static_cast<QWidget *>(child)).minimumSize());
+        return least;
+    }
+
 protected:
     void resizeEvent(QResizeEvent *) override
     {
@@ -30,7 +40,17 @@ protected:
     {
         if (AEvent->added() && AEvent->child()->isWidgetType())
             static_cast<QWidget *>(AEvent->child())->setGeometry(rect());
+        if (AEvent->added() || AEvent->removed())
+            updateGeometry();
         QWidget::childEvent(AEvent);
+    }
+
+    // A form shown, hidden or with new needs asks here, as there is no layout to ask.
+    bool event(QEvent *AEvent) override
+    {
+        if (AEvent->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QWidget::event(AEvent);
     }
 };
 

@@ -1,18 +1,27 @@
 #include "ClientMainFixture.h"
 
+#include "../Shared/App/LanguageFileFixture.h"
 #include "Login.Form.h"
+#include "QtPrinters.h"
 #include "RestServer.Base.BusyManager.Intf.h"
+#include "Shared.TranslationManager.h"
 #include "StandinHttpServer.h"
 #include "WhenModal.h"
 #include "fClient.Menu.h"
+#include "fClient.Upload.RobotResults.h"
 #include "uClient.RestActionManager.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayoutItem>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -39,6 +48,37 @@ QByteArray Png(int AWidth, int AHeight)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A company layout with the two banners and, when given, a panel colour.
+QByteArray CompanyLayout(const QByteArray &ALeft, const QByteArray &ARight, const QString &AColour = QString())
+{
+    QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + ALeft.toBase64() + R"("},)";
+    body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + ARight.toBase64() + R"("})";
+    if (!AColour.isNull())
+        body += R"(,{"ClassName":"TCompanyMetaValue","Kind":103,"ID":3,"Value":")" + AColour.toUtf8() + R"("})";
+    body += R"(],"ID":1,"CompanyName":"Hollow Creek Dairy"})";
+    return body;
+}
+
+// The REST action manager aimed at the stand-in server.
+void UseServer(const TStandinHttpServer &AServer)
+{
+    const auto rest = RestActionManager();
+    rest->SetServer(u"127.0.0.1"_s);
+    rest->SetPort(AServer.Port());
+    rest->SetProto(u"http://"_s);
+    rest->SetRestRootURI(u"/restapi"_s);
+    rest->SetRestVersion(u"V1/"_s);
+}
+
+// A panel's layout hears of a change first and tells the window's layout in the next round of
+// posted events.
+void SettleLayouts()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 using ClientMainTest = ClientMainFixture;
@@ -233,19 +273,9 @@ TEST_F(ClientMainTest, TheCompanyLayoutSetsBannersAndAColourThatIsNotBlack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         TfrmClientMain &form = NewMainForm();
-        const auto rest = RestActionManager();
-        rest->SetServer(u"127.0.0.1"_s);
-        rest->SetPort(server.Port());
-        rest->SetProto(u"http://"_s);
-        rest->SetRestRootURI(u"/restapi"_s);
-        rest->SetRestVersion(u"V1/"_s);
-        QByteArray body = R"({"ClassName":"TCompanyEditFormFull","MetaValues":[)";
-        body += R"({"ClassName":"TCompanyMetaValue","Kind":101,"ID":1,"Data":")" + c.LeftData.toBase64() + R"("},)";
-        body += R"({"ClassName":"TCompanyMetaValue","Kind":102,"ID":2,"Data":")" + Png(30, 10).toBase64() + R"("})";
-        if (!c.Colour.isNull())
-            body += R"(,{"ClassName":"TCompanyMetaValue","Kind":103,"ID":3,"Value":")" + c.Colour.toUtf8() + R"("})";
-        body += R"(],"ID":1,"CompanyName":"Hollow Creek Dairy"})";
-        server.On(u"GET"_s, u"/restapi/V1/company/editform"_s, TStandinHttpServer::Json(c.Status, body));
+        UseServer(server);
+        server.On(u"GET"_s, u"/restapi/V1/company/editform"_s,
+                  TStandinHttpServer::Json(c.Status, CompanyLayout(c.LeftData, Png(30, 10), c.Colour)));
         Messages.clear();
 
         form.LoadCompanyLayout();
@@ -264,6 +294,120 @@ TEST_F(ClientMainTest, TheCompanyLayoutSetsBannersAndAColourThatIsNotBlack)
             EXPECT_EQ(Messages.last().DlgType, mtError);
         }
     }
+    // Its connection goes before the server, which would wait for it.
+    Form.reset();
+}
+
+// The login selects the user's language after the window exists: the window's caption, the
+// version caption too, and the menu page's caption follow every change.
+TEST_F(ClientMainTest, TheCaptionsFollowALanguageChangeAfterTheWindowExists)
+{
+    const QByteArray language = R"({"LanguageCount": 2, "Languages": [
+        {"EnglishName": "English", "NativeName": "English", "Primary": 9, "Sub": 1, "DefaultSub": 1, "ISOLanguage": "en"},
+        {"EnglishName": "Dutch", "NativeName": "Nederlands", "Primary": 19, "Sub": 1, "DefaultSub": 1, "ISOLanguage": "nl"}],
+        "TranslationCount": 3, "Translations": [["Client App", "Melkprogramma"],
+        ["Client: %s Server: %s", "Programma: %s Server: %s"], ["Menu", "Hoofdmenu"]]})";
+    const QString file = Dir.filePath(u"Language.vdic"_s);
+    ASSERT_TRUE(WriteZipEntry(file, language));
+    const std::shared_ptr<ITranslationManager> translation = TTranslationManager::Instance();
+    ASSERT_TRUE(translation->LoadDictionary(file, 1033));
+    TfrmClientMain &form = NewMainFormWithMenu();
+    auto *page = qobject_cast<TfrmClientMenu *>(TDIManager()->GetTDIForm(0).Form);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->windowTitle(), u"Menu"_s);
+
+    translation->SetLanguageByISO(u"nl"_s);
+    EXPECT_EQ(form.windowTitle(), u"Melkprogramma"_s);
+    // The page hears of it as every open form does, from the event loop.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->windowTitle(), u"Hoofdmenu"_s);
+
+    TStandinHttpServer server;
+    server.On(u"GET"_s, u"/restapi/V1/version"_s, TStandinHttpServer::Json(200, R"({"VERSION":"6.4.1.207"})"));
+    UseServer(server);
+    form.SetVersionInfo();
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return form.windowTitle().endsWith(u" Server: 6.4.1.207"_s); }, 10000));
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Programma: "_s)) << form.windowTitle().toStdString();
+
+    translation->SetLanguageByISO(u"en"_s);
+    EXPECT_TRUE(form.windowTitle().startsWith(u"Client: "_s)) << form.windowTitle().toStdString();
+    EXPECT_TRUE(form.windowTitle().endsWith(u" Server: 6.4.1.207"_s));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(page->windowTitle(), u"Menu"_s);
+    // Its connection goes before the server, which would wait for it.
+    Form.reset();
+}
+
+// The window cannot be made smaller than its pages need: at its minimum size with the upload
+// open, the file row keeps the widths its controls ask for, and the memo stays in sight.
+// The banners never overlap: the right one gives way to the left one; at the widths where both
+// fit they stand whole at the two ends.
+TEST_F(ClientMainTest, AtItsMinimumSizeTheUploadStaysUsableAndTheBannersNeverOverlap)
+{
+    TStandinHttpServer server;
+    TfrmClientMain &form = NewMainForm();
+    LoadMenu(R"({"MainMenu":[{"ClassName":"TSOActionMenuItem","FormId":0,"Caption":"Menu","Enabled":true,
+        "ClassFormName":"TfrmClientMenu","SubMenuItemList":[{"ClassName":"TSOActionMenuItem","FormId":12,
+        "Caption":"Upload robot file","Enabled":true,"ClassFormName":"TfrmClientUploadRobotResults"}]}]})");
+    form.OpenMainMenu(false);
+    auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->OpenFormByID(12, false));
+    ASSERT_TRUE(upload);
+    UseServer(server);
+    server.On(u"GET"_s, u"/restapi/V1/company/editform"_s,
+              TStandinHttpServer::Json(200, CompanyLayout(Png(400, 100), Png(240, 100))));
+    form.LoadCompanyLayout();
+
+    SettleLayouts();
+    const QSize minimum = form.minimumSize();
+    EXPECT_GE(minimum.width(), 400);
+    EXPECT_GE(minimum.height(), 250);
+    form.resize(1, 1);
+    SettleLayouts();
+    ASSERT_EQ(form.size(), minimum);
+    const QRect window = form.rect();
+    const auto inWindow = [&form](const QWidget *AWidget) {
+        return QRect(AWidget->mapTo(&form, QPoint(0, 0)), AWidget->size());
+    };
+    EXPECT_GE(upload->lblRobotFile->width(), upload->lblRobotFile->sizeHint().width());
+    EXPECT_GE(upload->edtRobotFile->width(), upload->edtRobotFile->minimumWidth());
+    EXPECT_GE(upload->edtRobotFile->minimumWidth(), 150);
+    for (const QWidget *control : std::initializer_list<const QWidget *>{
+             upload->lblRobotFile, upload->edtRobotFile, upload->btnSelect, upload->btnUpload, upload->meResults}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        // What a layout gives the control at the least.
+        const QSize least = QWidgetItem(const_cast<QWidget *>(control)).minimumSize();
+        EXPECT_GE(control->width(), least.width());
+        EXPECT_GE(control->height(), least.height());
+        EXPECT_TRUE(window.contains(inWindow(control)));
+    }
+    EXPECT_EQ(upload->btnSelect->size(), QSize(75, 25));
+    EXPECT_EQ(upload->btnUpload->size(), QSize(75, 25));
+    EXPECT_LE(inWindow(upload->btnSelect).right(), inWindow(upload->btnUpload).left());
+
+    const QLabel *left = form.imgBannerLeft;
+    const QLabel *right = form.imgBannerRight;
+    for (int width = 1400; width >= minimum.width(); --width) {
+        form.resize(width, minimum.height());
+        ASSERT_EQ(form.width(), width);
+        const QRect strip = form.panelTop->rect();
+        EXPECT_FALSE(left->geometry().intersects(right->geometry())) << width;
+        EXPECT_TRUE(right->geometry().isEmpty() || strip.contains(right->geometry())) << width;
+        EXPECT_EQ(left->geometry().topLeft(), QPoint(0, 0)) << width;
+        // The label holds no more of the picture than it shows.
+        EXPECT_EQ(right->pixmap().width(), right->width()) << width;
+        if (width >= 640) {
+            EXPECT_EQ(left->geometry(), QRect(0, 0, 400, 100)) << width;
+            EXPECT_EQ(right->geometry(), QRect(width - 240, 0, 240, 100)) << width;
+        } else {
+            EXPECT_EQ(right->geometry().right(), strip.right()) << width;
+        }
+    }
+
+    // A long tab caption in the top bar widens nothing.
+    TDIManager()->SetTabCaption(1, QString(120, u'W'));
+    form.UpdateTopBarCaption();
+    SettleLayouts();
+    EXPECT_EQ(form.minimumSize(), minimum);
     // Its connection goes before the server, which would wait for it.
     Form.reset();
 }

@@ -1,12 +1,16 @@
 #include "ClientMainFixture.h"
 
+#include "PaintTestSupport.h"
 #include "dClient.Main.Menu.h"
 #include "fClient.Menu.h"
 #include "velCanvas.h"
 #include "velMenuEditorEx.h"
+#include "velMulDiv.h"
 #include "velTileControl.h"
 
 #include <QMenu>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,14 @@ protected:
         Form->OpenMainMenu(false);
         return qobject_cast<TfrmClientMenu *>(TDIManager()->GetTDIForm(0).Form);
     }
+    // The tile that shows the keyboard frame, -1 for none.
+    static int Framed(TvelTileControl *ATiles)
+    {
+        for (int i = 0; i < ATiles->TileCount(); ++i)
+            if (ATiles->GetTile(i)->IsFocused())
+                return i;
+        return -1;
+    }
     static QStringList TabCaptions()
     {
         QStringList captions;
@@ -36,6 +48,23 @@ protected:
         return captions;
     }
 };
+
+// Contrast of two colours as the accessibility guidelines measure it (1 to 21); a focus frame
+// needs 3 against the colours beside it.
+double Contrast(TColor A, TColor B)
+{
+    const auto luminance = [](TColor AColor) {
+        const auto linear = [](int AChannel) {
+            const double c = AChannel / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(GetRValue(AColor)) + 0.7152 * linear(GetGValue(AColor)) +
+               0.0722 * linear(GetBValue(AColor));
+    };
+    const double a = luminance(A);
+    const double b = luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
 
 } // namespace
 
@@ -97,6 +126,87 @@ TEST_F(ClientMenuTest, TheDataModuleHasNinePicturesOfItsOwnForSevenFormIds)
                                          {19, 3}, {18, -1}, {0, -1}, {11, -1}, {20, -1}, {161, -1}};
     for (const auto &[formId, index] : table)
         EXPECT_EQ(TdmClientMenu::ImageIndexOfFormID(formId), index) << formId;
+}
+
+// Right after the login the one-shot timer opens the page; the tiles have the keyboard then,
+// without a Tab or a click, and again whenever the page is shown.
+TEST_F(ClientMenuTest, AfterTheLoginTheTilesHaveTheKeyboard)
+{
+    TfrmClientMain &form = NewMainForm();
+    LoadMenu();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.tmrOpenMenuDelayTimer();
+    auto *page = qobject_cast<TfrmClientMenu *>(TDIManager()->GetTDIForm(0).Form);
+    ASSERT_TRUE(page);
+    TvelTileControl *tiles = page->velTileControl;
+    ASSERT_EQ(QApplication::focusWidget(), tiles);
+    const auto press = [](Qt::Key AKey) { QTest::keyClick(QApplication::focusWidget(), AKey); };
+
+    press(Qt::Key_Left);
+    EXPECT_EQ(Framed(tiles), 0);
+    // The disabled "Farm settings" (form id 18) ignores Enter as it ignores the mouse.
+    const QPoint farmSettings = tiles->GetTile(4)->TilePos();
+    while (tiles->FocusedTile().y() < farmSettings.y())
+        press(Qt::Key_Down);
+    while (tiles->FocusedTile().x() < farmSettings.x())
+        press(Qt::Key_Right);
+    ASSERT_EQ(Framed(tiles), 4);
+    press(Qt::Key_Return);
+    EXPECT_EQ(TDIManager()->GetFormCount(), 1);
+    EXPECT_EQ(MessageTexts(), QStringList());
+
+    while (tiles->FocusedTile() != QPoint(0, 0)) {
+        press(Qt::Key_Up);
+        press(Qt::Key_Left);
+    }
+    press(Qt::Key_Return);
+    ASSERT_EQ(TDIManager()->GetFormCount(), 2);
+    EXPECT_EQ(TDIManager()->IndexOfSourceId(12), 1);
+
+    Tabs()->SetTabIndex(0);
+    EXPECT_EQ(QApplication::focusWidget(), tiles);
+}
+
+// The frame runs round the whole tile, outside the tile's white margin, over the grey of the
+// page: on the product's dark-red tiles it must stand out from both, as thick as two pixels of
+// the design.
+TEST_F(ClientMenuTest, TheFocusFrameShowsOnTheProductTilesAt96And144Dpi)
+{
+    TfrmClientMenu *page = MenuPage();
+    Form->velLookAndFeelController->SetTheme(u"TvelThemeQOR"_s);
+    TvelTileControl *tiles = page->velTileControl;
+    for (const int ppi : {96, 144}) {
+        SCOPED_TRACE(ppi);
+        tiles->SetPpiSource([ppi] { return ppi; });
+        tiles->ArrangeTiles();
+        tiles->ApplyTileBounds();
+        QTest::keyClick(tiles, Qt::Key_Left);
+        ASSERT_EQ(Framed(tiles), 0);
+        QImage image = PaintTest::MakeImage(tiles->width(), tiles->height(), clBlack, ppi);
+        tiles->render(&image);
+
+        const int thickness = MulDiv(2, ppi, 96);
+        const QRect framed = tiles->GetTile(0)->geometry();
+        const QRect plain = tiles->GetTile(1)->geometry();
+        // Across the left and the top edge, from the page into the tile.
+        const std::pair<QPoint, QPoint> edges[] = {{{framed.left(), framed.center().y()}, {1, 0}},
+                                                   {{framed.center().x(), framed.top()}, {0, 1}}};
+        for (const auto &[start, step] : edges) {
+            const TColor ground = PaintTest::PixelAt(image, start.x() - step.x(), start.y() - step.y());
+            const QPoint beyond = start + step * thickness;
+            const TColor margin = PaintTest::PixelAt(image, beyond.x(), beyond.y());
+            for (int i = 0; i < thickness; ++i) {
+                const QPoint at = start + step * i;
+                const TColor frame = PaintTest::PixelAt(image, at.x(), at.y());
+                EXPECT_GE(Contrast(frame, ground), 3.0) << i;
+                EXPECT_GE(Contrast(frame, margin), 3.0) << i;
+            }
+        }
+        // A tile without the frame shows its margin there.
+        EXPECT_EQ(PaintTest::PixelAt(image, plain.left(), plain.center().y()),
+                  PaintTest::PixelAt(image, plain.left() + thickness, plain.center().y()));
+    }
 }
 
 // A function opens as a tab once; its tile then selects that tab, looked up by form id, not by

@@ -103,6 +103,9 @@ protected:
 
 enum TvelOperation { opInsert, opRemove };
 
+// How a text or a picture sits in its box, for every component that aligns one.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // A component belongs to its owner, which frees it; when an owned component goes, the owner
 // and every component it owns hear of it through Notification. Weak references to components
 // are QPointers, which read as none once the component is freed.

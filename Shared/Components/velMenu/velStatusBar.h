@@ -27,7 +27,6 @@ enum TvelPanelStyle {
     psFrameRaised
 };
 enum TTextTruncation { ttNone, ttEndEllipsis, ttPathEllipsis };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // The font a new panel, and the text of a popup notice, starts with: Tahoma, 8 points, in the
 // window-text colour; fontconfig picks a near family where Tahoma is missing.

@@ -258,11 +258,14 @@ QImage TvelTile::RenderTile(const TvelItemPaintData &APaintData)
     if (controller && controller->MenuTheme())
         controller->MenuTheme()->PaintTile(canvas, APaintData);
     if (FFocused) {
-        canvas.Brush.Style = bsClear;
-        canvas.Pen.Style = psSolid;
-        canvas.Pen.Width = 2;
-        canvas.Pen.Color = FFocusRectangleColor;
-        canvas.Rectangle(TRect(1, 1, width(), height()));
+        // Two pixels of the design, so the frame keeps its weight on a denser screen.
+        const int frame = MulDiv(2, ppi, 96);
+        canvas.Brush.Style = bsSolid;
+        canvas.Brush.Color = FFocusRectangleColor;
+        canvas.FillRect(TRect(0, 0, width(), frame));
+        canvas.FillRect(TRect(0, height() - frame, width(), height()));
+        canvas.FillRect(TRect(0, 0, frame, height()));
+        canvas.FillRect(TRect(width() - frame, 0, width(), height()));
     }
     return image;
 }
@@ -649,7 +652,9 @@ void TvelTileControl::keyPressEvent(QKeyEvent *AEvent)
         case Qt::Key_Enter:
             for (TvelTile *tile : std::as_const(FTileList)) {
                 if (tile->IsFocused()) {
-                    tile->Click();
+                    // A disabled tile ignores Enter as it ignores the mouse.
+                    if (tile->isEnabled())
+                        tile->Click();
                     return;
                 }
             }

@@ -21,8 +21,6 @@ class QTimer;
 class TvelTile;
 class TvelTileControl;
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 // Where a tile goes in its control: Position is its top-left corner, Size.x() its width and
 // Size.y() its height.
 struct TTileData
@@ -212,7 +210,8 @@ private:
 
 // Lays tiles out in rows whose tile size follows the main window's width and the screen's
 // density, moves a keyboard focus frame between them with the arrow keys, opens the framed
-// tile with Enter, and hands each tile to the theme of its look-and-feel controller.
+// tile with Enter (unless it is disabled), and hands each tile to the theme of its look-and-feel
+// controller.
 class TvelTileControl : public QWidget
 {
 public:

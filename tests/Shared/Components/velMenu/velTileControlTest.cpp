@@ -2,6 +2,7 @@
 #include "PaintTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingTheme.h"
+#include "velStatusBar.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -48,6 +49,17 @@ TEST(TileControl, TileSizesFollowTheMainWindowWidthAndDensity)
     for (const Margin &m : margins)
         EXPECT_EQ(m.Expected, TvelTileControl::ScaledMargin(m.Margin, m.MainWidth, m.Ppi))
             << m.Margin << " at " << m.MainWidth << ", " << m.Ppi;
+}
+
+// The tile control and the status bar share one alignment, so one form can hold both.
+TEST(TileControl, KeepsTheAlignmentTheStatusBarUses)
+{
+    TvelTileControl control;
+    EXPECT_EQ(taCenter, control.Alignment());
+    TvelStatusBar bar;
+    bar.SetSimpleAlignment(taRightJustify);
+    control.SetAlignment(bar.SimpleAlignment());
+    EXPECT_EQ(taRightJustify, control.Alignment());
 }
 
 namespace {
@@ -276,6 +288,29 @@ TEST_F(TileControlTest, DisabledButtonsRunNothingButStillFade)
     EXPECT_EQ(1, Tile(0)->Lighten());
 }
 
+TEST_F(TileControlTest, ADisabledTileIgnoresEnterAsItIgnoresTheMouse)
+{
+    AddTiles(3);
+    Show(800, 200);
+    QList<int> clicked;
+    for (int i = 0; i < 3; ++i)
+        Tile(i)->OnClick = TvelTileEvent([&clicked, i](TvelTile *) { clicked << i; });
+    Tile(1)->SetEnabled(false);
+
+    QTest::mouseClick(Tile(1), Qt::LeftButton, {}, QPoint(10, 10));
+    Press(Qt::Key_Right);
+    ASSERT_EQ(1, Framed());
+    Press(Qt::Key_Return);
+    Press(Qt::Key_Enter);
+    EXPECT_EQ(QList<int>(), clicked);
+    EXPECT_EQ(1, Framed());
+
+    // The frame moves on past it, and an enabled tile still opens.
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Enter);
+    EXPECT_EQ(QList<int>({2}), clicked);
+}
+
 TEST_F(TileControlTest, TheThemeIsAskedToPaintEachTileWithItsRectangleNumberAndFade)
 {
     Control->TileSettings()->SetShowCaption(true);
@@ -374,7 +409,7 @@ TEST_F(TileControlTest, NumbersAndFontSizesOfThePaintRecord)
     }
 }
 
-TEST_F(TileControlTest, FocusFrameIsTwoPixelsInsideTheTile)
+TEST_F(TileControlTest, FocusFrameIsTwoDesignPixelsInsideTheTile)
 {
     AddTiles(1);
     TvelTile *tile = Tile(0);
@@ -391,6 +426,10 @@ TEST_F(TileControlTest, FocusFrameIsTwoPixelsInsideTheTile)
     for (const std::string &pixel : column)
         down += pixel;
     EXPECT_EQ("##." + std::string(24, 'r') + ".##", down);
+
+    // Two pixels of the design: three at 144 pixels per inch, up to the theme's rectangle.
+    Ppi = 144;
+    EXPECT_EQ("###r", Rows(tile->RenderTile(tile->GetPaintData()), TRect(0, 15, 4, 16), key).at(0));
 
     tile->SetIsFocused(false);
     EXPECT_EQ('.', Rows(tile->RenderTile(tile->GetPaintData()), TRect(0, 15, 1, 16), key).at(0).at(0));
