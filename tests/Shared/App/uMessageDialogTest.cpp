@@ -1,13 +1,18 @@
 #include "uMessageDialog.h"
 
+#include "LanguageFileFixture.h"
+#include "Shared.TranslationManager.h"
+
 #include "velColors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -218,6 +223,35 @@ TEST_F(MessageDialogTest, EnterChoosesTheDefaultAndEachButtonAnswersItsResult)
         EXPECT_EQ(dialog->result(), c.Expected);
         EXPECT_EQ(dialog->isVisible(), c.Expected == mrNone);
     }
+}
+
+// Qt's standard buttons speak the program's language; the dialog's own captions stay English,
+// even where the dictionary and Qt's translations know them.
+TEST_F(MessageDialogTest, ButtonCaptionsStayEnglishInADutchProgram)
+{
+    QTemporaryDir dir;
+    const QString languageFile = dir.filePath(QStringLiteral("Language.vdic"));
+    ASSERT_TRUE(WriteZipEntry(languageFile, R"({"LanguageCount": 2, "Languages": [
+        {"EnglishName": "English", "Primary": 9, "Sub": 1, "ISOLanguage": "en"},
+        {"EnglishName": "Dutch", "Primary": 19, "Sub": 1, "ISOLanguage": "nl"}],
+      "TranslationCount": 4, "Translations": [["Yes", "Ja"], ["No", "Nee"], ["Cancel", "Annuleren"],
+        ["Close", "Sluiten"]]})"));
+    TTranslationManager manager;
+    ASSERT_TRUE(manager.LoadDictionary(languageFile, 1043));
+    ASSERT_EQ(QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text(),
+              QStringLiteral("Sluiten"));
+
+    const QList<TMsgDlgBtn> buttons = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
+    const auto dialog = CreateMessageDialog(QStringLiteral("Exit"), QStringLiteral("Sure?"), mtConfirmation, buttons,
+                                            mbYes, false, 460);
+    QStringList captions;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+        captions.append(button->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK"),
+                                     QStringLiteral("Cancel"), QStringLiteral("Abort"), QStringLiteral("Retry"),
+                                     QStringLiteral("Ignore"), QStringLiteral("All"), QStringLiteral("No to All"),
+                                     QStringLiteral("Yes to All"), QStringLiteral("Help"), QStringLiteral("Close")}));
 }
 
 TEST_F(MessageDialogTest, DarkStyleIsGreyWithDarkRedButtonsAndWhiteTextLightStyleIsWhiteWithDarkText)
