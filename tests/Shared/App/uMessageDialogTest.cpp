@@ -2,7 +2,6 @@
 
 #include "LanguageFileFixture.h"
 #include "Shared.TranslationManager.h"
-
 #include "velColors.h"
 
 #include <QApplication>
