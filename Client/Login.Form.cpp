@@ -351,7 +351,6 @@ void TfrmLogin::CreateControls()
     btnCancel = new QPushButton(tsLogin);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(181, 149, 75, 25);
-    btnCancel->setAutoDefault(false);
     ApplyDarkRedButtonStyle(btnOK);
     ApplyDarkRedButtonStyle(btnCancel);
 

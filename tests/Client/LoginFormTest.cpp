@@ -8,6 +8,7 @@
 #include "uClient.MenuManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
+#include "uClient.Style.ZUQ.h"
 #include "uMessageDialog.h"
 #include "uRestObjects.Registration.h"
 #include "uSO.h"
@@ -58,8 +59,9 @@ const QByteArray LoginReply = R"({"Language":"de","MainMenu":[
 
 const QByteArray MilkersGroup = R"({"ID":4,"Name":"Milkers","Rights":[3,7],"Capabilities":[1]})";
 
-// Private folders, the managers in a global container, a language file loaded in German, a
-// stand-in server that answers "/login" and "/group", and every message answered with OK.
+// Private folders, the painter of the dark-red buttons, the managers in a global container, a
+// language file loaded in German, a stand-in server that answers "/login" and "/group", and
+// every message answered with OK.
 class LoginFormTest : public ::testing::Test
 {
 protected:
@@ -72,6 +74,7 @@ protected:
         ResetSerializeOptions();
         RegisterDataClasses();
         RegisterRestObjectClasses();
+        RegisterQORStylePainter();
         CreateManagerContainer();
         RegisterRestActionManager(*ManagerContainer());
         RegisterMenuManager(*ManagerContainer());
@@ -90,6 +93,7 @@ protected:
     {
         SetMessageAnswerer({});
         FreeManagerContainer();
+        UnregisterQORStylePainter();
         TTranslationManager::ReleaseInstance();
         ResetSerializeOptions();
         qunsetenv("LOCALAPPDATA");

@@ -1,6 +1,7 @@
 #include "uMessageDialog.h"
 
 #include "LanguageFileFixture.h"
+#include "Shared.LookAndFeelPainters.h"
 #include "Shared.TranslationManager.h"
 #include "velColors.h"
 
@@ -9,8 +10,11 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,12 +35,33 @@ TMessageDialogMeasure FixedMeasure()
     return measure;
 }
 
+// Stands for the client's "QORStyle" painter, which draws a button as a plain face of its
+// palette's button colour.
+class TStandInPainter : public QProxyStyle
+{
+public:
+    TStandInPainter() : QProxyStyle(QStringLiteral("Fusion")) { setObjectName(QStringLiteral("QORStyle")); }
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
+                       const QWidget *AWidget) const override
+    {
+        if (AElement == PE_PanelButtonCommand)
+            APainter->fillRect(AOption->rect, AOption->palette.button());
+        else
+            QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+    }
+};
+
 class MessageDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetMessageDialogMeasure(FixedMeasure()); }
+    void SetUp() override
+    {
+        SetMessageDialogMeasure(FixedMeasure());
+        RegisterLookAndFeelPainter(new TStandInPainter);
+    }
     void TearDown() override
     {
+        UnregisterLookAndFeelPainter(QStringLiteral("QORStyle"));
         SetMessageDialogMeasure({});
         SetMessageAnswerer({});
     }
