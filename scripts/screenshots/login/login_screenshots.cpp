@@ -8,14 +8,10 @@
 #include "Shared.ManagerContainer.h"
 #include "Shared.TranslationManager.h"
 #include "StandinFarmServer.h"
-#include "uClient.MenuManager.h"
+#include "uClient.AppMain.h"
+#include "uClient.RegisterManagers.h"
 #include "uClient.RestActionManager.h"
-#include "uClient.RightsManager.h"
-#include "uClient.Style.ZUQ.h"
 #include "uMessageDialog.h"
-#include "uRestObjects.Registration.h"
-
-#include "DataClassRegistration.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -202,7 +198,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     Folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
     QCoreApplication::setApplicationName(QStringLiteral("Tallyhaul"));
-    RegisterQORStylePainter();
+    InitializeClientUnits();
     // The program starts in Dutch.
     TTranslationManager::Instance()->LoadDictionary(
         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Language.vdic")), 1043);
@@ -221,13 +217,8 @@ int main(int argc, char **argv)
         Show(filled, QStringLiteral("login-filled"));
     }
 
-    RegisterDataClasses();
-    RegisterRestObjectClasses();
     CreateManagerContainer();
-    RegisterRestActionManager(*ManagerContainer());
-    RegisterMenuManager(*ManagerContainer());
-    RegisterRightsManager(*ManagerContainer());
-    ManagerContainer()->Build();
+    RegisterManagers();
     // The main window's report of failed requests is not part of these pictures.
     RestActionManager()->SetServerErrorProc([](int, const QString &) {});
     TStandinOptions options;
@@ -239,7 +230,6 @@ int main(int argc, char **argv)
     FreeManagerContainer();
 
     FilePicker();
-    UnregisterQORStylePainter();
-    TTranslationManager::ReleaseInstance();
+    FinalizeClientUnits();
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "../../Shared/App/LanguageFileFixture.h"
+#include "PrivateFolders.h"
 #include "Shared.Base.Utils.h"
 #include "Shared.Dialogs.h"
 #include "fClient.Main.h"
@@ -39,10 +40,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(QDir(Dir.path()).mkpath(u"runtime"_s));
-        QFile::setPermissions(Dir.filePath(u"runtime"_s),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", Dir.filePath(u"runtime"_s).toLocal8Bit());
+        const QString runtime = MakeRuntimeFolder(Dir.path());
+        ASSERT_FALSE(runtime.isEmpty());
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
         qputenv("LOCALAPPDATA", Dir.filePath(u"local"_s).toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Dir.filePath(u"config"_s));
         SetCmdLineArguments(QStringList{u"TallyhaulClient"_s});
