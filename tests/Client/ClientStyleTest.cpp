@@ -311,32 +311,32 @@ using ClientLookTest = ClientMainFixture;
 TEST_F(ClientLookTest, TheMainWindowsTabsAreFlat)
 {
     NewMainFormWithMenu();
-    LoadMenu();
     ASSERT_NE(TDIManager()->OpenFormByID(13, false), nullptr);
     QTabBar *Bar = Tabs()->TabBar();
     ASSERT_EQ(Bar->count(), 2);
     QCoreApplication::processEvents();
-    const QColor Face = ColorToQColor(clBtnFace), Line = ColorToQColor(clBtnShadow);
+    const TColor Face = ColorToRGB(clBtnFace), Line = ColorToRGB(clBtnShadow);
     for (const int Ppi : {96, 144}) {
         SCOPED_TRACE(Ppi);
         const QImage Image = Render(*Bar, Ppi);
+        const auto At = [&Image](int X, int Y) { return QColorToColor(Image.pixelColor(X, Y)); };
         for (int Tab = 0; Tab < 2; ++Tab) {
             SCOPED_TRACE(Tab);
             const bool Current = Tab == Bar->currentIndex();
             const QRect R = Bar->tabRect(Tab);
-            const int Left = R.x(), Right = R.x() + R.width() - 1, Bottom = R.y() + R.height() - 1;
+            const int Left = R.x(), Right = R.x() + R.width() - 1, Middle = R.x() + R.width() / 2;
+            // The others hang two pixels shorter below the bar's top line.
+            const int Foot = R.y() + R.height() - 1 - (Current ? 0 : 2);
             // A column between the frame and the caption: the face from top to bottom.
-            const int Top = Current ? 0 : 2;
-            for (int Y = Top; Y < Bottom - (Current ? 0 : 2); ++Y)
-                EXPECT_EQ(Image.pixelColor(Left + 2, Y), Face) << Y;
-            const int Foot = Current ? Bottom : Bottom - 2;
-            EXPECT_EQ(Image.pixelColor(Left, Foot), Line);
-            EXPECT_EQ(Image.pixelColor(Right, Foot), Line);
-            EXPECT_EQ(Image.pixelColor(Left + R.width() / 2, Foot), Line);
-            EXPECT_EQ(Image.pixelColor(Left, R.y() + R.height() / 2), Line);
-            EXPECT_EQ(Image.pixelColor(Left + 1, R.y() + R.height() / 2), Face);
+            for (int Y = Current ? 0 : 2; Y < Foot; ++Y)
+                EXPECT_EQ(At(Left + 2, Y), Face) << Y;
+            EXPECT_EQ(At(Left, Foot), Line);
+            EXPECT_EQ(At(Right, Foot), Line);
+            EXPECT_EQ(At(Middle, Foot), Line);
+            EXPECT_EQ(At(Left, Foot / 2), Line);
+            EXPECT_EQ(At(Left + 1, Foot / 2), Face);
             // Over the current tab the page goes on; over the others runs the bar's top line.
-            EXPECT_EQ(Image.pixelColor(Left + R.width() / 2, 0), Current ? Face : Line);
+            EXPECT_EQ(At(Middle, 0), Current ? Face : Line);
         }
     }
 }
