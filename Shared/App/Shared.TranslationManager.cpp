@@ -156,8 +156,7 @@ void TTranslationManager::TranslateResourceStrings()
 
 void TTranslationManager::LoadQtTranslations()
 {
-    QCoreApplication *App = QCoreApplication::instance();
-    if (!App)
+    if (!QCoreApplication::instance())
         return;
     if (FQtTranslator) {
         QCoreApplication::removeTranslator(FQtTranslator.get());
