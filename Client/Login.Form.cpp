@@ -342,7 +342,6 @@ void TfrmLogin::CreateControls()
     btnCancel = new QPushButton(tsLogin);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(181, 149, 75, 25);
-    btnCancel->setAutoDefault(false);
     ApplyDarkRedButtonStyle(btnOK);
     ApplyDarkRedButtonStyle(btnCancel);
 
@@ -596,6 +595,9 @@ void TfrmLogin::LoginReplyReceived(const IRestResultPtr &ARestResult)
         case 401:
             ShowMessageDialog(Translate(QStringLiteral("Login")),
                               Translate(QStringLiteral("Invalid username or password!")), mtInformation, {mbOK}, mbOK);
+            // The refused password is selected, so what the user types next replaces it.
+            edPassword->setFocus(Qt::OtherFocusReason);
+            edPassword->selectAll();
             break;
         case 404:
             ShowMessageDialog(Translate(QStringLiteral("Login")), Translate(QStringLiteral("Server not found!")),

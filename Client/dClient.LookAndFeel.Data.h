@@ -1,11 +1,10 @@
 #pragma once
 
+#include "Shared.LookAndFeelPainters.h"
 #include "velColors.h"
 
 #include <QList>
 #include <QString>
-
-enum class TcxLookAndFeelKind { lfFlat, lfStandard, lfUltraFlat, lfOffice11 };
 
 enum class TcxContainerBorderStyle { cbsNone, cbsSingle, cbsThick, cbsFlat, cbs3D, cbsUltraFlat };
 

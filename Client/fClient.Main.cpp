@@ -92,6 +92,7 @@ TfrmClientMain::TfrmClientMain(QWidget *AParent) : TfrmBaseMain(AParent), FDesig
     FTestMode = FindCmdLineSwitch(QStringLiteral("testmode"));
     DefaultJsonDateTimeBehavior = dtbNoTZ;
     InitializeTDIManager(pnlPageControl);
+    TDIManager()->GetTabControl()->SetLookAndFeel(TcxLookAndFeelKind::lfFlat, false);
     TDIManager()->GetTabControl()->SetCloseButtonMode(cbmNone);
     const int localeId = LocaleIdFromArguments(CmdLineArguments());
     EnsureTempFolder(QDir::tempPath());

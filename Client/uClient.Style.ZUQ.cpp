@@ -3,21 +3,12 @@
 #include "velCanvas.h"
 
 #include <QApplication>
-#include <QMap>
 #include <QPainter>
-#include <QPointer>
 #include <QStyleOption>
 
 namespace {
 
 constexpr TColor clGray = 0x808080;
-
-// The registry of look-and-feel painters by skin name.
-QMap<QString, QPointer<QStyle>> &Painters()
-{
-    static QMap<QString, QPointer<QStyle>> Registry;
-    return Registry;
-}
 
 void FrameRect(QPainter *ACanvas, const TRect &R, TColor AColor)
 {
@@ -99,8 +90,10 @@ TcxButtonState TQORStylePainter::ButtonState(const QStyleOption *AOption)
         return TcxButtonState::cxbsPressed;
     if (AOption->state & State_MouseOver)
         return TcxButtonState::cxbsHot;
+    // The focused button is the one Enter presses, as the default button is when no other has
+    // the focus.
     const auto *Button = qstyleoption_cast<const QStyleOptionButton *>(AOption);
-    if (Button && (Button->features & QStyleOptionButton::DefaultButton))
+    if ((Button && (Button->features & QStyleOptionButton::DefaultButton)) || (AOption->state & State_HasFocus))
         return TcxButtonState::cxbsDefault;
     return TcxButtonState::cxbsNormal;
 }
@@ -151,22 +144,16 @@ int TQORStylePainter::pixelMetric(PixelMetric AMetric, const QStyleOption *AOpti
     }
 }
 
-QStyle *FindLookAndFeelPainter(const QString &ASkinName)
-{
-    return Painters().value(ASkinName).data();
-}
-
 void RegisterQORStylePainter()
 {
-    const QString Name = QStringLiteral("QORStyle");
-    if (FindLookAndFeelPainter(Name))
+    if (FindLookAndFeelPainter(QStringLiteral("QORStyle")))
         return;
     auto *Painter = new TQORStylePainter();
     Painter->setParent(qApp);
-    Painters().insert(Name, Painter);
+    RegisterLookAndFeelPainter(Painter);
 }
 
 void UnregisterQORStylePainter()
 {
-    delete Painters().take(QStringLiteral("QORStyle")).data();
+    UnregisterLookAndFeelPainter(QStringLiteral("QORStyle"));
 }

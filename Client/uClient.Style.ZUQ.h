@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Shared.LookAndFeelPainters.h"
 #include "velColors.h"
 #include "velRect.h"
 
@@ -15,7 +16,7 @@ enum class TcxButtonState { cxbsDefault, cxbsNormal, cxbsHot, cxbsPressed, cxbsD
 
 // The product look of the client's controls, published under the skin name "QORStyle": a flat
 // look over Fusion with grey 1-pixel borders and white button frames (two on the default button).
-// A control takes it with setStyle(FindLookAndFeelPainter("QORStyle")); the button face is the
+// A control takes it with SetLookAndFeelSkin(control, "QORStyle"); the button face is the
 // control's palette Button colour and its text ButtonText. Main thread only.
 class TQORStylePainter : public QProxyStyle
 {
@@ -35,7 +36,7 @@ public:
     virtual TColor LayoutControlEmptyAreaColor() const;
     virtual TColor BorderHighlightColor() const;
 
-    // The state a button is drawn in: disabled, pressed, hot, default, else normal.
+    // The state a button is drawn in: disabled, pressed, hot, default (or focused), else normal.
     static TcxButtonState ButtonState(const QStyleOption *AOption);
 
     void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
@@ -43,9 +44,6 @@ public:
     int pixelMetric(PixelMetric AMetric, const QStyleOption *AOption = nullptr,
                     const QWidget *AWidget = nullptr) const override;
 };
-
-// The registered look-and-feel painter of that skin name, or null.
-QStyle *FindLookAndFeelPainter(const QString &ASkinName);
 
 // Makes the one "QORStyle" painter and registers it; the application owns it (it is a child of
 // the QApplication, which must exist). A second call keeps the first painter.

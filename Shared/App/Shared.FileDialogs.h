@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 struct TFileDialogRequest
@@ -25,3 +27,6 @@ TFileDialogAnswerer SetFileDialogAnswerer(TFileDialogAnswerer AAnswerer);
 
 // Asks for an existing file of any type; the full name, or empty when the user cancelled.
 QString GetOpenFileName(QWidget *AParent, const TFileDialogRequest &ARequest);
+
+// The dialog GetOpenFileName shows, not yet shown: Qt's own picker in the program's language.
+std::unique_ptr<QFileDialog> CreateOpenFileDialog(QWidget *AParent, const TFileDialogRequest &ARequest);

@@ -1,10 +1,12 @@
 #include "Shared.TDITabControl.h"
 
 #include "Shared.EventGuard.h"
+#include "velColors.h"
 
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -129,6 +131,10 @@ QSize TTDITabBar::minimumTabSizeHint(int AIndex) const
 
 void TTDITabBar::paintEvent(QPaintEvent *)
 {
+    if (!FControl->NativeStyle()) {
+        PaintFlat();
+        return;
+    }
     QStylePainter painter(this);
     const int current = currentIndex();
 
@@ -157,6 +163,38 @@ void TTDITabBar::paintEvent(QPaintEvent *)
             painter.setFont(i == current ? BoldFont(font()) : font());
             painter.drawControl(QStyle::CE_TabBarTab, option);
         }
+    }
+}
+
+void TTDITabBar::PaintFlat()
+{
+    QPainter painter(this);
+    const QColor face = ColorToQColor(clBtnFace);
+    const QColor line = ColorToQColor(clBtnShadow);
+    const int current = currentIndex();
+    // The bar's top edge meets the page; the current tab opens into it.
+    painter.fillRect(QRect(0, 0, width(), 1), line);
+    for (int i = 0; i < count(); ++i) {
+        const QRect tab = tabRect(i);
+        if (!tab.intersects(rect()))
+            continue;
+        const bool isCurrent = i == current;
+        // The others hang a little shorter below the bar's top line.
+        const QRect body = isCurrent ? tab : tab.adjusted(0, 1, 0, -2);
+        const int left = body.x();
+        const int right = body.x() + body.width() - 1;
+        const int bottom = body.y() + body.height() - 1;
+        painter.fillRect(body, face);
+        painter.fillRect(QRect(left, body.y(), 1, body.height()), line);
+        painter.fillRect(QRect(right, body.y(), 1, body.height()), line);
+        painter.fillRect(QRect(left, bottom, body.width(), 1), line);
+
+        QStyleOptionTab option;
+        initStyleOption(&option, i);
+        const QRect textRect = style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+        painter.setFont(isCurrent ? BoldFont(font()) : font());
+        painter.setPen(ColorToQColor(isEnabled() && isTabEnabled(i) ? clBtnText : clGrayText));
+        painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tabText(i));
     }
 }
 
@@ -316,6 +354,13 @@ void TTDITabControl::EndUpdate()
 {
     if (FUpdateCount > 0)
         --FUpdateCount;
+}
+
+void TTDITabControl::SetLookAndFeel(TcxLookAndFeelKind AKind, bool ANativeStyle)
+{
+    FLookAndFeelKind = AKind;
+    FNativeStyle = ANativeStyle;
+    FTabBar->update();
 }
 
 void TTDITabControl::SetCloseButtonMode(TTabCloseButtonMode AValue)

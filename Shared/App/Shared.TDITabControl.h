@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Shared.LookAndFeelPainters.h"
+
 #include <QAbstractButton>
 #include <QTabBar>
 #include <QWidget>
@@ -36,6 +38,8 @@ protected:
     QSize tabSizeHint(int AIndex) const override;
     QSize minimumTabSizeHint(int AIndex) const override;
     void paintEvent(QPaintEvent *AEvent) override;
+    // Square tabs of the button face framed by one line, the current one open to the page.
+    void PaintFlat();
     void mousePressEvent(QMouseEvent *AEvent) override;
     void mouseReleaseEvent(QMouseEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
@@ -82,6 +86,11 @@ public:
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate();
 
+    // Natively the application's style draws the tabs; otherwise they are flat, whatever the kind.
+    TcxLookAndFeelKind LookAndFeelKind() const { return FLookAndFeelKind; }
+    bool NativeStyle() const { return FNativeStyle; }
+    void SetLookAndFeel(TcxLookAndFeelKind AKind, bool ANativeStyle);
+
     TTabCloseButtonMode CloseButtonMode() const { return FCloseButtonMode; }
     void SetCloseButtonMode(TTabCloseButtonMode AValue);
     QAbstractButton *CloseButton() const { return FCloseButton; }
@@ -102,6 +111,8 @@ private:
     QWidget *FPageArea;
     TTDITabBar *FTabBar;
     TTDITabCloseButton *FCloseButton;
+    TcxLookAndFeelKind FLookAndFeelKind = TcxLookAndFeelKind::lfUltraFlat;
+    bool FNativeStyle = true;
     TTabCloseButtonMode FCloseButtonMode = cbmActiveTab;
     int FCloseButtonTab = -1;
     int FUpdateCount = 0;

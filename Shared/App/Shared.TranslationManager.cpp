@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 
 #include <array>
 
@@ -30,8 +32,11 @@ const std::array<const char16_t *, 7> LongDays = {u"Sunday",   u"Monday", u"Tues
 
 } // namespace
 
-TTranslationManager::TTranslationManager()
-    : FDictionary(std::make_unique<TIvJsonDictionary>(QStringLiteral("Dictionary")))
+TTranslationManager::TTranslationManager() : TTranslationManager(QLibraryInfo::path(QLibraryInfo::TranslationsPath)) {}
+
+TTranslationManager::TTranslationManager(const QString &AQtTranslationsFolder)
+    : FDictionary(std::make_unique<TIvJsonDictionary>(QStringLiteral("Dictionary"))),
+      FQtTranslationsFolder(AQtTranslationsFolder)
 {
     FDictionary->SetSubLanguage(0);
     FDictionary->SetLanguage(0);
@@ -43,8 +48,12 @@ TTranslationManager::TTranslationManager()
 
 TTranslationManager::~TTranslationManager()
 {
-    if (QCoreApplication::instance())
+    if (QCoreApplication::instance()) {
+        if (FQtTranslator)
+            QCoreApplication::removeTranslator(FQtTranslator.get());
         QCoreApplication::removeTranslator(FDialogModule.get());
+    }
+    FQtTranslator.reset();
     FDialogModule.reset();
     FDictionary->OnLanguageChanged = nullptr;
     FDictionary.reset();
@@ -126,6 +135,7 @@ void TTranslationManager::DictionaryLanguageChanged(TIvCustomDictionary *)
         Settings.LongDayNames[I] = Tr(LongDays[I]);
     }
     TranslateResourceStrings();
+    LoadQtTranslations();
     // Widgets re-read their texts on LanguageChange; the application passes it to every window.
     if (QCoreApplication *App = QCoreApplication::instance()) {
         QEvent Event(QEvent::LanguageChange);
@@ -142,4 +152,27 @@ void TTranslationManager::TranslateResourceStrings()
         const auto Id = static_cast<TGridResourceString>(I);
         SetGridResourceString(Id, FDictionary->Translate(GridResourceStringSource(Id)));
     }
+}
+
+void TTranslationManager::LoadQtTranslations()
+{
+    if (!QCoreApplication::instance())
+        return;
+    if (FQtTranslator) {
+        QCoreApplication::removeTranslator(FQtTranslator.get());
+        FQtTranslator.reset();
+    }
+    // The source language is English, as Qt's texts are.
+    const int Language = FDictionary->Language();
+    const QString Iso = FDictionary->Languages(Language).ISOLanguage;
+    if (Language <= 0 || Iso.isEmpty())
+        return;
+    auto Translator = std::make_unique<QTranslator>();
+    const QLocale Locale(Iso);
+    // "qt" names Qt's modules' catalogues; a system may carry only the base module's.
+    if (!Translator->load(Locale, QStringLiteral("qt"), QStringLiteral("_"), FQtTranslationsFolder) &&
+        !Translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"), FQtTranslationsFolder))
+        return;
+    FQtTranslator = std::move(Translator);
+    QCoreApplication::installTranslator(FQtTranslator.get());
 }

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 
 #include <memory>
 
@@ -36,14 +37,19 @@ signals:
 };
 
 // Owns the program's dictionary (named "Dictionary") and the translator that serves it to Qt.
-// On every language change it translates the month and day names of the format settings and
-// the grid texts, sends the application a LanguageChange event so widgets re-read their texts,
-// and fires its language-changed event. Main thread only.
+// On every language change it loads Qt's own translations of that language (standard buttons,
+// the file picker), translates the month and day names of the format settings and the grid
+// texts, sends the application a LanguageChange event so widgets re-read their texts, and fires
+// its language-changed event. Main thread only.
 class TTranslationManager : public ITranslationManager
 {
     Q_OBJECT
 public:
+    // Qt's translations from Qt's own translations folder.
     TTranslationManager();
+    // Qt's translations ("qt_<language>.qm") from AQtTranslationsFolder; a folder without them
+    // leaves Qt's texts English.
+    explicit TTranslationManager(const QString &AQtTranslationsFolder);
     ~TTranslationManager() override;
 
     // The process-wide manager, created on first use; the main thread is the only caller.
@@ -63,9 +69,15 @@ public:
 private:
     void DictionaryLanguageChanged(TIvCustomDictionary *ASender);
     void TranslateResourceStrings();
+    // Replaces Qt's translations by those of the current language, when there are any.
+    void LoadQtTranslations();
 
     std::unique_ptr<TIvJsonDictionary> FDictionary;
-    // Stands for the dialog module too: Qt's own dialogs translate through installed translators.
+    // Serves the dictionary to tr() and to Qt's own texts that Qt's translations do not cover.
     std::unique_ptr<TIvTranslator> FDialogModule;
+    QString FQtTranslationsFolder;
+    // Installed after the dictionary's translator, so Qt asks it first: it knows only Qt's own
+    // texts, by their context.
+    std::unique_ptr<QTranslator> FQtTranslator;
     std::unique_ptr<TMulticastEvent<QObject *>> FOnLanguageChanged;
 };

@@ -1,5 +1,6 @@
 #include "uMessageDialog.h"
 
+#include "Shared.LookAndFeelPainters.h"
 #include "velColors.h"
 #include "velGradientPanel.h"
 
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr TColor clDarkRed = 139;
+// White text greyed towards the dark red.
+constexpr TColor clDisabledButtonText = 0x9090B8;
 constexpr TColor clDarkBackgroundBegin = 0xD3D3D3;
 constexpr TColor clDarkBackgroundEnd = 0x808080;
 constexpr int ButtonPanelHeight = 45;
@@ -96,11 +99,13 @@ TMessageDialogMeasure SetMessageDialogMeasure(TMessageDialogMeasure AMeasure)
 
 void ApplyDarkRedButtonStyle(QAbstractButton *AButton)
 {
-    const QString red = ColorToQColor(clDarkRed).name();
-    AButton->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: white; border: 1px solid %1; }"
-                                          "QPushButton:focus { border: 1px dotted white; }"
-                                          "QPushButton:disabled { color: #b89090; }")
-                               .arg(red));
+    // The skin first: taking a style re-polishes the button, the palette comes after.
+    SetLookAndFeelSkin(AButton, QStringLiteral("QORStyle"));
+    QPalette palette = AButton->palette();
+    palette.setColor(QPalette::Button, ColorToQColor(clDarkRed));
+    palette.setColor(QPalette::ButtonText, ColorToQColor(clWhite));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, ColorToQColor(clDisabledButtonText));
+    AButton->setPalette(palette);
     QFont font = AButton->font();
     font.setPixelSize(15);
     AButton->setFont(font);

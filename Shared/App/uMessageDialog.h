@@ -46,6 +46,6 @@ struct TMessageDialogMeasure
 // Installs measures (an empty member measures with the font's metrics); returns those before.
 TMessageDialogMeasure SetMessageDialogMeasure(TMessageDialogMeasure AMeasure);
 
-// The program's dark-red button: colour 139 in every state, white text 15 pixels high (greyed when
-// disabled).
+// The program's dark-red button, drawn by the "QORStyle" painter when it is registered: colour
+// 139 in every state, white text 15 pixels high (greyed when disabled).
 void ApplyDarkRedButtonStyle(QAbstractButton *AButton);

@@ -1,7 +1,11 @@
+#include "ClientMainFixture.h"
+#include "Login.Form.h"
 #include "Shared.ManagerContainer.h"
 #include "dClient.LookAndFeel.Data.h"
 #include "uClient.Style.ZUQ.h"
 #include "uClient.StyleManager.h"
+#include "uMessageDialog.h"
+#include "velColors.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -9,7 +13,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
 #include <QStyleOption>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +109,7 @@ TEST_F(ClientStyleTest, ButtonFramesByState)
     const Case Cases[] = {
         {"default", QStyle::State_Enabled, true, TcxButtonState::cxbsDefault, 2},
         {"normal", QStyle::State_Enabled, false, TcxButtonState::cxbsNormal, 1},
+        {"focused", QStyle::State_Enabled | QStyle::State_HasFocus, false, TcxButtonState::cxbsDefault, 2},
         {"hot default", QStyle::State_Enabled | QStyle::State_MouseOver, true, TcxButtonState::cxbsHot, 1},
         {"pressed default", QStyle::State_Enabled | QStyle::State_Sunken, true, TcxButtonState::cxbsPressed, 1},
         {"checked", QStyle::State_Enabled | QStyle::State_On, false, TcxButtonState::cxbsPressed, 1},
@@ -193,6 +202,143 @@ TEST_F(ClientStyleTest, ControlsDrawnWithThePainter)
     EXPECT_EQ(FrameImage.pixelColor(79, 20), Grey);
     EXPECT_EQ(FrameImage.pixelColor(40, 0), Grey);
     EXPECT_EQ(FrameImage.pixelColor(40, 39), Grey);
+}
+
+// Every pixel of a dark-red button is dark red, white, or a blend of the two (its text): no
+// focus frame, gradient or border of another colour.
+bool OnlyWhiteAndDarkRed(const QImage &AImage)
+{
+    for (int Y = 0; Y < AImage.height(); ++Y)
+        for (int X = 0; X < AImage.width(); ++X) {
+            const QColor C = AImage.pixelColor(X, Y);
+            if (C.green() != C.blue() || C.red() < 139 || C.red() < C.green())
+                return false;
+        }
+    return true;
+}
+
+// The ink inside the button's frames: what is not the face colour.
+QRect TextInk(const QImage &AImage)
+{
+    QRect Ink;
+    for (int Y = 3; Y < AImage.height() - 3; ++Y)
+        for (int X = 3; X < AImage.width() - 3; ++X)
+            if (AImage.pixelColor(X, Y) != DarkRed)
+                Ink |= QRect(X, Y, 1, 1);
+    return Ink;
+}
+
+QImage Render(QWidget &AWidget, int APpi)
+{
+    QImage Image(AWidget.size(), QImage::Format_RGB32);
+    Image.fill(Qt::blue);
+    Image.setDotsPerMeterX(qRound(APpi / 0.0254));
+    Image.setDotsPerMeterY(qRound(APpi / 0.0254));
+    AWidget.render(&Image);
+    return Image;
+}
+
+// The login dialog's and the message dialog's buttons are the painter's: dark red, a white
+// frame, a second one on the default (or focused) button, white text 15 pixels high.
+TEST_F(ClientStyleTest, TheDialogsDarkRedButtonsAreDrawnByThePainter)
+{
+    QTemporaryDir Dir;
+    qputenv("LOCALAPPDATA", Dir.path().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Dir.path());
+    TfrmLogin Login(QStringList{QStringLiteral("/username:milker"), QStringLiteral("/password:secret")});
+    Login.show();
+    QApplication::setActiveWindow(&Login);
+    auto *OK = Login.findChild<QPushButton *>(QStringLiteral("btnOK"));
+    auto *Cancel = Login.findChild<QPushButton *>(QStringLiteral("btnCancel"));
+    const auto Message =
+        CreateMessageDialog(QStringLiteral("Exit"), QStringLiteral("Sure?"), mtConfirmation, {mbYes, mbNo}, mbYes);
+    auto *Yes = Message->findChildren<QPushButton *>().value(0);
+    auto *No = Message->findChildren<QPushButton *>().value(1);
+
+    struct Case
+    {
+        const char *Name;
+        QPushButton *Button;
+        bool TwoFrames;
+    };
+    const auto Check = [&](const Case &C) {
+        SCOPED_TRACE(C.Name);
+        ASSERT_NE(C.Button, nullptr);
+        EXPECT_EQ(C.Button->style(), Painter);
+        EXPECT_TRUE(C.Button->styleSheet().isEmpty());
+        EXPECT_EQ(C.Button->font().pixelSize(), 15);
+        for (const int Ppi : {96, 144}) {
+            SCOPED_TRACE(Ppi);
+            const QImage Image = Render(*C.Button, Ppi);
+            const auto R = Rings(Image);
+            EXPECT_EQ(R[0], White);
+            EXPECT_EQ(R[1], C.TwoFrames ? White : DarkRed);
+            EXPECT_EQ(R[2], DarkRed);
+            EXPECT_TRUE(OnlyWhiteAndDarkRed(Image));
+            const QRect Ink = TextInk(Image);
+            EXPECT_GE(Ink.height(), 8);
+            EXPECT_LE(Ink.height(), 15);
+            // Both frames run along the whole edge, past the caption.
+            EXPECT_EQ(Image.pixelColor(Ink.center().x(), 1), C.TwoFrames ? White : DarkRed);
+        }
+    };
+    for (const Case &C : {Case{"OK", OK, true}, Case{"Cancel", Cancel, false}})
+        Check(C);
+    // The focused button is the one Enter presses: it takes the default button's frames, and
+    // reaching it with the keyboard draws no other focus frame.
+    OK->setFocus();
+    QTest::keyClick(OK, Qt::Key_Tab);
+    ASSERT_TRUE(Cancel->hasFocus());
+    for (const Case &C : {Case{"focused Cancel", Cancel, true}, Case{"OK while Cancel has the focus", OK, false}})
+        Check(C);
+
+    Message->show();
+    QApplication::setActiveWindow(Message.get());
+    ASSERT_TRUE(Yes->hasFocus());
+    for (const Case &C : {Case{"Yes", Yes, true}, Case{"No", No, false}})
+        Check(C);
+    QTest::keyClick(Yes, Qt::Key_Tab);
+    ASSERT_TRUE(No->hasFocus());
+    for (const Case &C : {Case{"No after Tab", No, true}, Case{"Yes after Tab", Yes, false}})
+        Check(C);
+    qunsetenv("LOCALAPPDATA");
+}
+
+using ClientLookTest = ClientMainFixture;
+
+// The main window's tab control is flat: square tabs of one face colour framed by one line,
+// the current one open to the page; not the platform's rounded, shaded tabs.
+TEST_F(ClientLookTest, TheMainWindowsTabsAreFlat)
+{
+    NewMainFormWithMenu();
+    ASSERT_NE(TDIManager()->OpenFormByID(13, false), nullptr);
+    QTabBar *Bar = Tabs()->TabBar();
+    ASSERT_EQ(Bar->count(), 2);
+    QCoreApplication::processEvents();
+    const TColor Face = ColorToRGB(clBtnFace), Line = ColorToRGB(clBtnShadow);
+    for (const int Ppi : {96, 144}) {
+        SCOPED_TRACE(Ppi);
+        const QImage Image = Render(*Bar, Ppi);
+        const auto At = [&Image](int X, int Y) { return QColorToColor(Image.pixelColor(X, Y)); };
+        for (int Tab = 0; Tab < 2; ++Tab) {
+            SCOPED_TRACE(Tab);
+            const bool Current = Tab == Bar->currentIndex();
+            const QRect R = Bar->tabRect(Tab);
+            const int Left = R.x(), Right = R.x() + R.width() - 1, Middle = R.x() + R.width() / 2;
+            // The others hang two pixels shorter below the bar's top line.
+            const int Foot = R.y() + R.height() - 1 - (Current ? 0 : 2);
+            // A column between the frame and the caption: the face from top to bottom.
+            for (int Y = Current ? 0 : 2; Y < Foot; ++Y)
+                EXPECT_EQ(At(Left + 2, Y), Face) << Y;
+            EXPECT_EQ(At(Left, Foot), Line);
+            EXPECT_EQ(At(Right, Foot), Line);
+            EXPECT_EQ(At(Middle, Foot), Line);
+            EXPECT_EQ(At(Left, Foot / 2), Line);
+            EXPECT_EQ(At(Left + 1, Foot / 2), Face);
+            // Over the current tab the page goes on; over the others runs the bar's top line.
+            EXPECT_EQ(At(Middle, 0), Current ? Face : Line);
+        }
+    }
 }
 
 TEST(StyleManagerTest, ContainerHoldsOneManagerWithTheLayoutLooks)

@@ -8,6 +8,7 @@
 #include "uClient.MenuManager.h"
 #include "uClient.RestActionManager.h"
 #include "uClient.RightsManager.h"
+#include "uClient.Style.ZUQ.h"
 #include "uMessageDialog.h"
 #include "uRestObjects.Registration.h"
 #include "uSO.h"
@@ -58,8 +59,9 @@ const QByteArray LoginReply = R"({"Language":"de","MainMenu":[
 
 const QByteArray MilkersGroup = R"({"ID":4,"Name":"Milkers","Rights":[3,7],"Capabilities":[1]})";
 
-// Private folders, the managers in a global container, a language file loaded in German, a
-// stand-in server that answers "/login" and "/group", and every message answered with OK.
+// Private folders, the painter of the dark-red buttons, the managers in a global container, a
+// language file loaded in German, a stand-in server that answers "/login" and "/group", and
+// every message answered with OK.
 class LoginFormTest : public ::testing::Test
 {
 protected:
@@ -72,6 +74,7 @@ protected:
         ResetSerializeOptions();
         RegisterDataClasses();
         RegisterRestObjectClasses();
+        RegisterQORStylePainter();
         CreateManagerContainer();
         RegisterRestActionManager(*ManagerContainer());
         RegisterMenuManager(*ManagerContainer());
@@ -90,6 +93,7 @@ protected:
     {
         SetMessageAnswerer({});
         FreeManagerContainer();
+        UnregisterQORStylePainter();
         TTranslationManager::ReleaseInstance();
         ResetSerializeOptions();
         qunsetenv("LOCALAPPDATA");
@@ -294,6 +298,39 @@ TEST_F(LoginFormTest, TheReplyStatusDecidesWhatTheUserSeesAndHowTheDialogEnds)
         EXPECT_EQ(serverError, c.ServerError);
     }
     RestActionManager()->SetServerErrorProc(nullptr);
+}
+
+// After "Invalid username or password!" the user types the password again: it replaces the
+// refused one instead of being appended to it.
+TEST_F(LoginFormTest, ARefusedPasswordIsSelectedSoTheNextOneReplacesIt)
+{
+    Server.On(u"POST"_s, u"/restapi/V1/login"_s, [](const TStandinHttpServer::TRecordedRequest &ARequest) {
+        return ARequest.Header(u"Authorization"_s) == BasicAuthorization(u"milker"_s, u"secret"_s)
+                   ? TStandinHttpServer::Json(200, LoginReply)
+                   : TStandinHttpServer::Json(401, "");
+    });
+    const auto dialog = NewDialog();
+    dialog->activateWindow();
+    QSignalSpy finished(dialog.get(), &QDialog::finished);
+    Fill(*dialog, ServerText(), u"milker"_s, u"secrte"_s);
+    auto *password = Child<QLineEdit>(*dialog, "edPassword");
+    LogIn(*dialog, finished);
+    WaitIdle();
+
+    ASSERT_EQ(Messages.size(), 1);
+    EXPECT_EQ(Messages[0].Text, u"Benutzername oder Passwort falsch!"_s);
+    EXPECT_TRUE(finished.isEmpty());
+    EXPECT_EQ(dialog->focusWidget(), password);
+    EXPECT_EQ(password->selectionStart(), 0);
+    EXPECT_EQ(password->selectionLength(), 6);
+
+    QTest::keyClicks(password, u"secret"_s);
+    EXPECT_EQ(password->text(), u"secret"_s);
+    Messages.clear();
+    LogIn(*dialog, finished);
+    EXPECT_TRUE(Messages.isEmpty());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), mrOk);
 }
 
 TEST_F(LoginFormTest, OKNeedsAUserNameAPasswordAndAServerWithAHost)

@@ -1,3 +1,4 @@
+#include "PrivateFolders.h"
 #include "uClient.SingleInstance.h"
 
 #include <QApplication>
@@ -22,9 +23,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Dir.isValid());
-        ASSERT_TRUE(QDir(Dir.path()).mkpath(u"runtime"_s));
-        QFile::setPermissions(Dir.filePath(u"runtime"_s),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_FALSE(MakeRuntimeFolder(Dir.path()).isEmpty());
         FPreviousRuntime = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", Dir.filePath(u"runtime"_s).toLocal8Bit());
     }

@@ -5,8 +5,10 @@
 #include "Shared.TranslationManager.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -259,6 +261,43 @@ TEST_F(TranslationManagerTest, LanguageChangedIsAlsoASignal)
     EXPECT_EQ(Spy.count(), 1);
     EXPECT_TRUE(Manager.LoadDictionary(Dir.filePath(QStringLiteral("Missing.vdic")), 1031));
     EXPECT_EQ(Spy.count(), 1);
+}
+
+// Qt's own texts (standard buttons, the file picker) follow the language through Qt's
+// translations; without them, or for the source language, they stay English.
+TEST_F(TranslationManagerTest, QtsOwnTextsFollowTheLanguage)
+{
+    const auto CloseButtonText = [] {
+        QDialogButtonBox Box(QDialogButtonBox::Close);
+        return Box.button(QDialogButtonBox::Close)->text();
+    };
+    const auto LookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+
+    ASSERT_TRUE(Manager.LoadDictionary(LanguageFile(), 1043));
+    EXPECT_EQ(CloseButtonText(), u"Sluiten");
+    EXPECT_EQ(LookIn(), u"Zoeken in:");
+    // The program's own texts still come from its dictionary.
+    EXPECT_EQ(QCoreApplication::translate("AnyForm", "Save"), u"Opslaan");
+
+    Manager.SetLanguageByISO(QStringLiteral("de"));
+    EXPECT_EQ(CloseButtonText(), u"Schließen");
+    EXPECT_EQ(LookIn(), u"Suchen in:");
+
+    for (const int Locale : {1033, 1000}) {
+        SCOPED_TRACE(Locale);
+        ASSERT_TRUE(Manager.LoadDictionary(LanguageFile(), Locale));
+        EXPECT_EQ(CloseButtonText(), u"Close");
+        EXPECT_EQ(LookIn(), u"Look in:");
+    }
+}
+
+TEST_F(TranslationManagerTest, WithoutQtsTranslationsTheProgramGoesOnInItsOwnLanguage)
+{
+    TTranslationManager WithoutQt(Dir.filePath(QStringLiteral("no-translations")));
+    ASSERT_TRUE(WithoutQt.LoadDictionary(LanguageFile(), 1043));
+    EXPECT_EQ(WithoutQt.GetLanguageISO(), u"nl");
+    EXPECT_EQ(QCoreApplication::translate("AnyForm", "Save"), u"Opslaan");
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), u"Look in:");
 }
 
 TEST(TranslationManager, IsoSelectionWithoutLanguagesDoesNothing)

@@ -1,13 +1,21 @@
 #include "uMessageDialog.h"
 
+#include "LanguageFileFixture.h"
+#include "Shared.LookAndFeelPainters.h"
+#include "Shared.TranslationManager.h"
 #include "velColors.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOption>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -27,12 +35,33 @@ TMessageDialogMeasure FixedMeasure()
     return measure;
 }
 
+// Stands for the client's "QORStyle" painter, which draws a button as a plain face of its
+// palette's button colour.
+class TStandInPainter : public QProxyStyle
+{
+public:
+    TStandInPainter() : QProxyStyle(QStringLiteral("Fusion")) { setObjectName(QStringLiteral("QORStyle")); }
+    void drawPrimitive(PrimitiveElement AElement, const QStyleOption *AOption, QPainter *APainter,
+                       const QWidget *AWidget) const override
+    {
+        if (AElement == PE_PanelButtonCommand)
+            APainter->fillRect(AOption->rect, AOption->palette.button());
+        else
+            QProxyStyle::drawPrimitive(AElement, AOption, APainter, AWidget);
+    }
+};
+
 class MessageDialogTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { SetMessageDialogMeasure(FixedMeasure()); }
+    void SetUp() override
+    {
+        SetMessageDialogMeasure(FixedMeasure());
+        RegisterLookAndFeelPainter(new TStandInPainter);
+    }
     void TearDown() override
     {
+        UnregisterLookAndFeelPainter(QStringLiteral("QORStyle"));
         SetMessageDialogMeasure({});
         SetMessageAnswerer({});
     }
@@ -218,6 +247,35 @@ TEST_F(MessageDialogTest, EnterChoosesTheDefaultAndEachButtonAnswersItsResult)
         EXPECT_EQ(dialog->result(), c.Expected);
         EXPECT_EQ(dialog->isVisible(), c.Expected == mrNone);
     }
+}
+
+// Qt's standard buttons speak the program's language; the dialog's own captions stay English,
+// even where the dictionary and Qt's translations know them.
+TEST_F(MessageDialogTest, ButtonCaptionsStayEnglishInADutchProgram)
+{
+    QTemporaryDir dir;
+    const QString languageFile = dir.filePath(QStringLiteral("Language.vdic"));
+    ASSERT_TRUE(WriteZipEntry(languageFile, R"({"LanguageCount": 2, "Languages": [
+        {"EnglishName": "English", "Primary": 9, "Sub": 1, "ISOLanguage": "en"},
+        {"EnglishName": "Dutch", "Primary": 19, "Sub": 1, "ISOLanguage": "nl"}],
+      "TranslationCount": 4, "Translations": [["Yes", "Ja"], ["No", "Nee"], ["Cancel", "Annuleren"],
+        ["Close", "Sluiten"]]})"));
+    TTranslationManager manager;
+    ASSERT_TRUE(manager.LoadDictionary(languageFile, 1043));
+    ASSERT_EQ(QDialogButtonBox(QDialogButtonBox::Close).button(QDialogButtonBox::Close)->text(),
+              QStringLiteral("Sluiten"));
+
+    const QList<TMsgDlgBtn> buttons = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
+                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,  mbClose};
+    const auto dialog = CreateMessageDialog(QStringLiteral("Exit"), QStringLiteral("Sure?"), mtConfirmation, buttons,
+                                            mbYes, false, 460);
+    QStringList captions;
+    for (const QPushButton *button : dialog->findChildren<QPushButton *>())
+        captions.append(button->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("OK"),
+                                     QStringLiteral("Cancel"), QStringLiteral("Abort"), QStringLiteral("Retry"),
+                                     QStringLiteral("Ignore"), QStringLiteral("All"), QStringLiteral("No to All"),
+                                     QStringLiteral("Yes to All"), QStringLiteral("Help"), QStringLiteral("Close")}));
 }
 
 TEST_F(MessageDialogTest, DarkStyleIsGreyWithDarkRedButtonsAndWhiteTextLightStyleIsWhiteWithDarkText)
