@@ -1,8 +1,8 @@
 // Runs the program's start-up and main window against the stand-in farm server in this process
 // and saves what the user sees at each step as a PNG into the folder given as the first
 // argument: a refused login and its message, the login, the tile menu as it takes the keyboard,
-// the file picker, the upload while the server holds its verdict, the verdict, the rack editor,
-// and the main window at its smallest with the upload open.
+// the file picker, the upload halfway and while the server holds its verdict, the verdict, the
+// rack editor, and the main window at its smallest with the upload open.
 #include "Login.Form.h"
 #include "Shared.Base.Utils.h"
 #include "Shared.FileDialogs.h"
@@ -22,10 +22,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -120,9 +123,9 @@ private:
 };
 
 // Steps that each wait for their moment: a timer looks for the next step's condition and runs
-// it once it holds, also while modal windows run loops of their own (a step's own wait would
-// sit under such a loop and never see its condition). A step that never comes ends the program
-// with a failure.
+// it once it has held for a while (so what led to it has finished, a dialog's loop included),
+// also while modal windows run loops of their own (a step's own wait would sit under such a
+// loop and never see its condition). A step that never comes ends the program with a failure.
 class TSteps : public QObject
 {
 public:
@@ -145,7 +148,8 @@ private:
         if (Done() || FRunning)
             return;
         const TStep &step = FSteps[FNext];
-        if (!step.Ready()) {
+        FHeld = step.Ready() ? FHeld + 1 : 0;
+        if (FHeld < 15) {
             if (++FTicks > 1000) {
                 qCritical("gave up waiting for %s", step.What);
                 std::exit(1);
@@ -153,6 +157,7 @@ private:
             return;
         }
         FTicks = 0;
+        FHeld = 0;
         FRunning = true;
         step.Run();
         FRunning = false;
@@ -163,6 +168,7 @@ private:
     QTimer FTimer;
     qsizetype FNext = 0;
     int FTicks = 0;
+    int FHeld = 0;
     bool FRunning = false;
 };
 
@@ -225,9 +231,8 @@ int main(int argc, char **argv)
              click(Button(box, QStringLiteral("OK")));
          },
          "the refusal of a wrong password"},
-        {[login] { return login() != nullptr; },
+        {[login] { return login() && login()->isActiveWindow(); },
          [login] {
-             QTest::qWait(300);
              Save(Screen(login()), "login-refused");
              QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("secret"));
              QTest::qWait(100);
@@ -243,7 +248,10 @@ int main(int argc, char **argv)
     const auto menuPage = [] { return qobject_cast<TfrmClientMenu *>(TDIManager()->GetActiveForm()); };
     if (!QTest::qWaitFor([&] { return menuPage() && menuPage()->velTileControl->TileCount() > 0; }, 20000))
         return 1;
+    // The keyboard is the tiles' from the start: one arrow key frames the first tile.
     QTest::qWait(300);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QTest::qWait(200);
     Save(Screen(form), "menu");
 
     // The upload of a robot file: its tile, the picker, Upload.
@@ -254,7 +262,7 @@ int main(int argc, char **argv)
         return 1;
     file.close();
     QFile(folder.filePath(QStringLiteral("robot-2024-05-13.dat"))).open(QIODevice::WriteOnly);
-    QTest::mouseClick(menuPage()->velTileControl->GetTile(0), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     auto *upload = qobject_cast<TfrmClientUploadRobotResults *>(TDIManager()->GetActiveForm());
     if (!upload)
         return 1;
@@ -266,8 +274,9 @@ int main(int argc, char **argv)
              (void)QTest::qWaitForWindowExposed(picker);
              QTest::qWait(300);
              Save(Screen(picker), "file-picker");
-             picker->selectFile(robotFile);
-             QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+             // The name typed as the user would, then Enter.
+             QTest::keyClicks(picker->focusWidget(), QFileInfo(robotFile).fileName());
+             QTest::keyClick(picker->focusWidget(), Qt::Key_Return);
          },
          "the file picker"},
     });
@@ -275,12 +284,24 @@ int main(int argc, char **argv)
     if (upload->edtRobotFile->text() != QDir::toNativeSeparators(robotFile))
         return 1;
 
-    // The busy window once the whole file is out and the verdict is held.
+    // The busy window halfway through the file, and once the whole file is out and the verdict
+    // is held. Every progress step waits for this thread, so the transfer waits for the picture.
+    const auto busyLine = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == QStringLiteral("frmRestBusy") && window->isVisible())
+                if (auto *line = window->findChild<QLabel *>(QStringLiteral("lblMessage2")))
+                    return line->text();
+        return QString();
+    };
+    const auto screen = [] { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); };
     QTest::mouseClick(upload->btnUpload, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return busyLine().contains(QRegularExpression(QStringLiteral("^2\\d[.,]\\d / 40[.,]0 MiB$"))); }, 30000))
+        return 1;
+    Save(screen(), "upload-busy");
     if (!QTest::qWaitFor([&] { return !server.Requests().isEmpty() && server.Requests().last().Path.endsWith(QStringLiteral("/vms")); }, 30000))
         return 1;
     QTest::qWait(500);
-    Save(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "upload-busy");
+    Save(screen(), "upload-waiting");
     TUploadHand hand(form);
     server.ReleaseHeld();
     if (!QTest::qWaitFor([&] { return hand.Done() && !QApplication::activeModalWidget(); }, 30000))
