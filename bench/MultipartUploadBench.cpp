@@ -19,9 +19,6 @@
 #include <httplib.h>
 
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -56,18 +53,10 @@ void UploadThroughCurl(benchmark::State &AState)
 {
     const QByteArray file = "file=@" + QFile::encodeName(FilePath);
     const QByteArray url = QStringLiteral("http://127.0.0.1:%1/restapi/upload").arg(ServerPort).toLatin1();
-    const pid_t child = fork();
-    if (child == 0) {
-        // No "Expect: 100-continue" wait, as in our requests.
-        execlp("curl", "curl", "-s", "-o", "/dev/null", "-H", "Expect:", "-F", "comment=robot results", "-F",
-               file.constData(), url.constData(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    CurlPeakKiB = std::max(CurlPeakKiB, usage.ru_maxrss);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    // No "Expect: 100-continue" wait, as in our requests.
+    if (!BenchSupport::RunCurl({"-s", "-o", "/dev/null", "-H", "Expect:", "-F", "comment=robot results", "-F",
+                                file.constData(), url.constData()},
+                               CurlPeakKiB))
         AState.SkipWithError("curl failed");
 }
 
